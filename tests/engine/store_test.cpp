@@ -1,0 +1,337 @@
+#include "engine/store.h"
+
+#include "engine/event_log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using zel::EventLog;
+using zel::KeyValueStore;
+using Kind = zel::KeyValueStore::Kind;
+
+namespace {
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> debugLines() {
+    std::vector<std::string> out;
+    for (const auto* r : EventLog::instance().find("log")) out.push_back(r->str("text"));
+    return out;
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventLog::instance().clear();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("zel_store_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = dir_ / "save.txt";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path aside(int n) const { return fs::path(file_.string() + ".corrupt-" + std::to_string(n)); }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(StoreTest, RoundTripsValuesAndKindsThroughTheFile) {
+    const fs::path nested = dir_ / "not" / "yet" / "save.txt";
+    KeyValueStore store;
+    store.open(nested);
+    EXPECT_EQ(store.file(), nested);
+    EXPECT_TRUE(store.keys().empty());
+    EXPECT_FALSE(fs::exists(nested)) << "opening a missing file must not create it";
+
+    store.setBoolForKey("sound", true);
+    store.setBoolForKey("music", false);
+    store.setIntegerForKey("max", INT_MAX);
+    store.setIntegerForKey("min", INT_MIN);
+    store.setIntegerForKey("zero", 0);
+    store.setBoolForKey("level", true);
+    store.setIntegerForKey("level", 7);   // a later set replaces the kind too
+    ASSERT_TRUE(store.flush());
+
+    KeyValueStore fresh;
+    fresh.open(nested);
+    EXPECT_EQ(fresh.keys(), (std::vector<std::string>{"level", "max", "min", "music", "sound", "zero"}));
+    EXPECT_TRUE(fresh.getBoolForKey("sound"));
+    EXPECT_FALSE(fresh.getBoolForKey("music", true));
+    EXPECT_EQ(fresh.getIntegerForKey("max"), INT_MAX);
+    EXPECT_EQ(fresh.getIntegerForKey("min"), INT_MIN);
+    EXPECT_EQ(fresh.getIntegerForKey("zero", 5), 0);
+    EXPECT_EQ(fresh.getIntegerForKey("level"), 7);
+    EXPECT_EQ(fresh.kind("level"), Kind::Integer);
+    EXPECT_EQ(fresh.kind("music"), Kind::Bool);
+    EXPECT_EQ(fresh.kind("zero"), Kind::Integer);
+    EXPECT_TRUE(debugLines().empty());
+    EXPECT_FALSE(fs::exists(nested.string() + ".tmp"));
+}
+
+TEST_F(StoreTest, AbsentKeysGiveDefaultsAndKindsCrossRead) {
+    KeyValueStore store;
+    store.open(file_);
+    EXPECT_FALSE(store.getBoolForKey("nope"));
+    EXPECT_TRUE(store.getBoolForKey("nope", true));
+    EXPECT_EQ(store.getIntegerForKey("nope"), 0);
+    EXPECT_EQ(store.getIntegerForKey("nope", -3), -3);
+    EXPECT_EQ(store.kind("nope"), Kind::Absent);
+    EXPECT_FALSE(store.has("nope"));
+
+    struct Case { int stored; bool asBool; };
+    for (Case c : {Case{0, false}, Case{1, true}, Case{-1, true}, Case{INT_MIN, true}}) {
+        store.setIntegerForKey("n", c.stored);
+        EXPECT_EQ(store.getBoolForKey("n", !c.asBool), c.asBool) << c.stored;
+    }
+    store.setBoolForKey("b", true);
+    EXPECT_EQ(store.getIntegerForKey("b", 42), 1);
+    store.setBoolForKey("b", false);
+    EXPECT_EQ(store.getIntegerForKey("b", 42), 0);
+    EXPECT_TRUE(store.has("b"));
+    EXPECT_EQ(store.kind("b"), Kind::Bool);
+}
+
+TEST_F(StoreTest, ClearForgetsMemoryButNotTheFile) {
+    KeyValueStore store;
+    store.open(file_);
+    store.setIntegerForKey("coins", 12);
+    ASSERT_TRUE(store.flush());
+    store.clear();
+    EXPECT_FALSE(store.has("coins"));
+
+    KeyValueStore fresh;
+    fresh.open(file_);
+    EXPECT_EQ(fresh.getIntegerForKey("coins"), 12);
+}
+
+TEST_F(StoreTest, ReadsAHandWrittenFile) {
+    writeBytes(file_, "zel-store 1\nsound\ttrue\nlevel\t-3\na\\tb\\\\\tfalse\n");
+    KeyValueStore store;
+    store.open(file_);
+    EXPECT_TRUE(debugLines().empty());
+    EXPECT_TRUE(store.getBoolForKey("sound"));
+    EXPECT_EQ(store.getIntegerForKey("level"), -3);
+    EXPECT_EQ(store.kind("a\tb\\"), Kind::Bool);
+}
+
+TEST_F(StoreTest, CorruptFilesAreKeptAsideAndTheStoreStartsEmpty) {
+    const std::string valid = "zel-store 1\n";
+    struct Case { const char* what; std::string bytes; };
+    const std::vector<Case> cases = {
+        {"binary garbage", std::string("\x00\xff\x13garbage\n", 11)},
+        {"empty file", ""},
+        {"no header", "sound\ttrue\n"},
+        {"future version", "zel-store 2\nsound\ttrue\n"},
+        {"above int32", valid + "n\t2147483648\n"},
+        {"below int32", valid + "n\t-2147483649\n"},
+        {"not a number", valid + "n\t12x\n"},
+        {"plus sign", valid + "n\t+1\n"},
+        {"empty value", valid + "n\t\n"},
+        {"bad bool", valid + "n\tTrue\n"},
+        {"no separator", valid + "sound true\n"},
+        {"blank line", valid + "\n"},
+        {"unknown escape", valid + "a\\qb\t1\n"},
+        {"dangling backslash", valid + "ab\\\t1\n"},
+        {"duplicate key", valid + "k\t1\nk\t2\n"},
+        {"truncated last line", valid + "a\t1\nb\t2"},
+        {"CRLF endings", "zel-store 1\r\na\t1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog::instance().clear();
+        fs::remove(aside(1));
+        writeBytes(file_, c.bytes);
+
+        KeyValueStore store;
+        store.setIntegerForKey("stale", 1);   // whatever was in memory goes too
+        store.open(file_);
+        EXPECT_TRUE(store.keys().empty());
+        EXPECT_FALSE(fs::exists(file_));
+        ASSERT_TRUE(fs::exists(aside(1)));
+        EXPECT_EQ(readBytes(aside(1)), c.bytes);
+
+        auto lines = debugLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(file_.string()), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(aside(1).string()), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(StoreTest, SuccessiveCorruptFilesKeepEveryCopy) {
+    writeBytes(aside(2), "kept by hand");   // a gap in the numbering is reused, a taken name never
+    const std::vector<std::string> garbage = {"first junk", "second junk", "third junk"};
+    for (const auto& bytes : garbage) {
+        writeBytes(file_, bytes);
+        KeyValueStore store;
+        store.open(file_);
+        EXPECT_TRUE(store.keys().empty());
+    }
+    EXPECT_EQ(readBytes(aside(1)), "first junk");
+    EXPECT_EQ(readBytes(aside(2)), "kept by hand");
+    EXPECT_EQ(readBytes(aside(3)), "second junk");
+    EXPECT_EQ(readBytes(aside(4)), "third junk");
+    EXPECT_EQ(debugLines().size(), 3u);
+
+    // The store still works on the same path afterwards.
+    KeyValueStore store;
+    store.open(file_);
+    store.setBoolForKey("ok", true);
+    ASSERT_TRUE(store.flush());
+    KeyValueStore fresh;
+    fresh.open(file_);
+    EXPECT_TRUE(fresh.getBoolForKey("ok"));
+}
+
+TEST_F(StoreTest, ADirectoryInThePlaceOfTheFileIsSetAside) {
+    fs::create_directories(file_ / "inside");
+    KeyValueStore store;
+    store.open(file_);
+    EXPECT_TRUE(store.keys().empty());
+    EXPECT_TRUE(fs::is_directory(aside(1) / "inside"));
+    EXPECT_EQ(debugLines().size(), 1u);
+    store.setIntegerForKey("x", 1);
+    EXPECT_TRUE(store.flush());
+}
+
+TEST_F(StoreTest, InterruptedFlushLeavesThePreviousStateReadable) {
+    const fs::path tmp = file_.string() + ".tmp";
+    KeyValueStore store;
+    store.open(file_);
+
+    // Even the very first flush must not leave a half-made file behind.
+    store.setIntegerForKey("level", 1);
+    int calls = 0;
+    store.setFlushInterruptForTesting([&] {
+        ++calls;
+        EXPECT_TRUE(fs::exists(tmp)) << "the new contents are written before the rename";
+        return false;
+    });
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(fs::exists(file_));
+
+    store.setFlushInterruptForTesting({});
+    ASSERT_TRUE(store.flush());
+    const std::string before = readBytes(file_);
+
+    store.setIntegerForKey("level", 2);
+    store.setBoolForKey("won", true);
+    store.setFlushInterruptForTesting([&] {
+        EXPECT_EQ(readBytes(file_), before) << "the old file is untouched until the rename";
+        return false;
+    });
+    EventLog::instance().clear();
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(debugLines().size(), 1u);
+    EXPECT_TRUE(fs::exists(tmp));
+    EXPECT_EQ(store.getIntegerForKey("level"), 2) << "a failed flush keeps the values in memory";
+
+    KeyValueStore fresh;
+    fresh.open(file_);
+    EXPECT_EQ(fresh.getIntegerForKey("level"), 1);
+    EXPECT_FALSE(fresh.has("won"));
+    EXPECT_EQ(debugLines().size(), 1u) << "the leftover temp file is not treated as corrupt";
+
+    // The next successful flush replaces the leftover and lands the new state.
+    writeBytes(tmp, "stale junk much longer than the real contents would ever be .................");
+    store.setFlushInterruptForTesting({});
+    ASSERT_TRUE(store.flush());
+    EXPECT_FALSE(fs::exists(tmp));
+    KeyValueStore after;
+    after.open(file_);
+    EXPECT_EQ(after.getIntegerForKey("level"), 2);
+    EXPECT_TRUE(after.getBoolForKey("won"));
+}
+
+TEST_F(StoreTest, FailedFlushKeepsValuesAndSaysWhy) {
+    writeBytes(dir_ / "blocker", "a file where a directory is needed");
+    KeyValueStore store;
+    store.open(dir_ / "blocker" / "save.txt");
+    store.setIntegerForKey("coins", 3);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.getIntegerForKey("coins"), 3);
+    auto lines = debugLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("blocker"), std::string::npos) << lines[0];
+}
+
+TEST_F(StoreTest, AwkwardKeysRoundTrip) {
+    const std::vector<std::string> keys = {
+        "tab\there",      "new\nline",   "back\\slash",        "trailing\\",       "\\t not a tab",
+        "cr\rlf\r\n",     "",            std::string("nul\0byte", 8), "tart\u00e9 \U0001F422",
+        "zel-store 1",    "\t",          "\\",                 "a\tb\tc",          "sp ace=1",
+    };
+    KeyValueStore store;
+    store.open(file_);
+    for (std::size_t i = 0; i < keys.size(); ++i) store.setIntegerForKey(keys[i], static_cast<int>(i) - 5);
+    ASSERT_TRUE(store.flush());
+
+    const std::string text = readBytes(file_);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), keys.size() + 1)
+        << "one line per key plus the header";
+
+    KeyValueStore fresh;
+    fresh.open(file_);
+    EXPECT_TRUE(debugLines().empty());
+    EXPECT_EQ(fresh.keys(), store.keys());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(fresh.getIntegerForKey(keys[i], 999), static_cast<int>(i) - 5) << "key #" << i;
+}
+
+TEST_F(StoreTest, SetsAndFlushesAreLogged) {
+    KeyValueStore store;
+    store.openInMemory();
+    EXPECT_TRUE(store.file().empty());
+    store.setBoolForKey("sound", false);
+    store.setIntegerForKey("level", -4);
+
+    auto sets = EventLog::instance().find("store", "key", "sound");
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<bool>(*sets[0]->get("value")));
+    EXPECT_FALSE(sets[0]->flag("value"));
+    sets = EventLog::instance().find("store", "key", "level");
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<std::int64_t>(*sets[0]->get("value")));
+    EXPECT_EQ(sets[0]->integer("value"), -4);
+
+    auto countFlushes = [] {
+        int n = 0;
+        for (const auto* r : EventLog::instance().find("store")) n += r->flag("flush");
+        return n;
+    };
+    EXPECT_TRUE(store.flush());   // in memory: logs, writes nothing
+    EXPECT_EQ(countFlushes(), 1);
+    EXPECT_EQ(debugLines().size(), 1u);
+
+    store.open(file_);
+    store.setFlushInterruptForTesting([] { return false; });
+    EXPECT_FALSE(store.flush());   // a failed flush is still a flush
+    store.setFlushInterruptForTesting({});
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(countFlushes(), 3);
+}
+
+} // namespace
