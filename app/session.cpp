@@ -1,0 +1,227 @@
+#include "app/session.h"
+
+#include "app/AppDelegate.h"
+#include "app/bridge.h"
+#include "app/globals.h"
+#include "app/host.h"
+#include "engine/assets.h"
+#include "engine/random.h"
+#include "engine/sprite.h"
+#include "engine/store.h"
+#include "engine/task_queue.h"
+
+#include <cmath>
+#include <functional>
+
+#ifndef ZELVORA_SOURCE_DIR
+#define ZELVORA_SOURCE_DIR "."
+#endif
+
+namespace game {
+
+std::filesystem::path defaultManifestPath() { return std::filesystem::path(ZELVORA_SOURCE_DIR) / "assets" / "manifest.tsv"; }
+
+Session::Session(SessionOptions options) : options_(std::move(options)) {
+    auto* director = zel::Director::getInstance();
+    director->reset();
+    zel::AutoreleasePool::instance().drain();
+    zel::TextureCache::instance().clear();
+
+    auto& log = zel::EventLog::instance();
+    log.clear();
+    log.setSink(options_.logSink);
+    log.setKeepRecords(options_.keepLog);
+
+    auto& assets = zel::Assets::instance();
+    assets.reset();
+    for (const auto& dir : options_.assetDirs) assets.addSearchPath(dir);
+    if (!options_.manifest.empty()) assets.loadManifest(options_.manifest);
+    assets.setManifestMode(options_.assetDirs.empty());
+
+    audio_ = std::make_shared<zel::RecorderAudioBackend>();
+    zel::AudioEngine::instance().setBackend(audio_);
+    zel::AudioEngine::instance().reset();
+
+    host_ = std::make_shared<SimulatedHost>();
+    host_->setRewardDelay(std::chrono::milliseconds(0));
+    host_->setBannerHeight(options_.bannerHeight);
+    setHostBackend(host_);
+    Quorvane::removeQuorvaneRewardListener();
+
+    zel::random::seed(options_.seed);
+    zel::random::seedArc4(options_.seed);
+    zel::random::setFixedTimeSeed(options_.seed);
+
+    auto& store = zel::KeyValueStore::instance();
+    store.clear();
+    if (options_.storeFile.empty())
+        store.openInMemory();
+    else
+        store.open(options_.storeFile);
+
+    resetGlobalsForNewProcess();
+
+    auto* view = zel::GLView::createWithRect("zelvoracelebration",
+                                             zel::Rect(0, 0, static_cast<float>(options_.frameWidth),
+                                                       static_cast<float>(options_.frameHeight)));
+    director->setOpenGLView(view);
+}
+
+Session::~Session() {
+    host_->joinRewardThreads();
+    zel::Director::getInstance()->reset();
+    zel::MainThreadQueue::instance().clear();
+    setHostBackend(nullptr);
+    zel::AudioEngine::instance().setBackend(nullptr);
+    zel::EventLog::instance().setSink(nullptr);
+    zel::TextureCache::instance().clear();
+}
+
+void Session::launch() {
+    AppDelegate app;
+    app.initGLContextAttrs();
+    app.applicationDidFinishLaunching();
+}
+
+void Session::enterBackground() { AppDelegate().applicationDidEnterBackground(); }
+void Session::enterForeground() { AppDelegate().applicationWillEnterForeground(); }
+
+void Session::frames(int n) {
+    auto* d = zel::Director::getInstance();
+    for (int i = 0; i < n; ++i) d->mainLoop();
+}
+
+void Session::advance(double seconds) {
+    frames(static_cast<int>(std::lround(seconds / zel::Director::getInstance()->getAnimationInterval())));
+}
+
+double Session::time() const { return zel::Director::getInstance()->getTime(); }
+
+zel::Vec2 Session::toView(float x, float y) const {
+    return zel::Director::getInstance()->getOpenGLView()->designToView({x, y});
+}
+
+void Session::press(float x, float y) {
+    auto v = toView(x, y);
+    zel::Director::getInstance()->handleTouchBegin(touchId_, v.x, v.y);
+    frames(1);
+}
+
+void Session::move(float x, float y) {
+    auto v = toView(x, y);
+    zel::Director::getInstance()->handleTouchMove(touchId_, v.x, v.y);
+    frames(1);
+}
+
+void Session::release(float x, float y) {
+    auto v = toView(x, y);
+    zel::Director::getInstance()->handleTouchEnd(touchId_, v.x, v.y);
+    frames(1);
+    ++touchId_;
+}
+
+void Session::tap(float x, float y) {
+    press(x, y);
+    release(x, y);
+}
+
+void Session::drag(float x1, float y1, float x2, float y2, double seconds) {
+    press(x1, y1);
+    int steps = std::max(1, static_cast<int>(std::lround(seconds * 60)));
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        move(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+    }
+    release(x2, y2);
+}
+
+void Session::key(int keyCode) {
+    zel::Director::getInstance()->handleKeyReleased(keyCode);
+    frames(1);
+}
+
+void Session::backKey() { key(zel::KeyCode::KEY_BACK); }
+
+bool Session::tapNode(const std::string& file, int k) {
+    zel::Node* n = findNode(file, k, true);
+    if (!n) return false;
+    zel::Rect box = screenBox(n);
+    tap(box.getMidX(), box.getMidY());
+    return true;
+}
+
+zel::Scene* Session::scene() const { return zel::Director::getInstance()->getRunningScene(); }
+
+std::string Session::sceneClass() const {
+    auto* s = scene();
+    return s ? s->screenClassName() : std::string();
+}
+
+namespace {
+void collect(zel::Node* node, std::vector<zel::Node*>& out) {
+    out.push_back(node);
+    for (zel::Node* c : node->getChildren()) collect(c, out);
+}
+// Drawing order: children below zero, the node, then the rest.
+void collectDrawOrder(zel::Node* node, std::vector<zel::Node*>& out) {
+    const auto& kids = node->getChildren();
+    std::size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(kids[i], out);
+    out.push_back(node);
+    for (; i < kids.size(); ++i) collectDrawOrder(kids[i], out);
+}
+} // namespace
+
+std::vector<zel::Node*> Session::allNodes() const {
+    std::vector<zel::Node*> out;
+    if (auto* s = scene()) collect(s, out);
+    return out;
+}
+
+zel::Node* Session::findNode(const std::string& file, int k, bool shownOnly) const {
+    std::vector<zel::Node*> order;
+    if (auto* s = scene()) collectDrawOrder(s, order);
+    for (zel::Node* n : order) {
+        if (n->displayedFile() != file) continue;
+        if (shownOnly && !n->isShown()) continue;
+        if (--k == 0) return n;
+    }
+    return nullptr;
+}
+
+zel::Rect Session::screenBox(const zel::Node* node) { return node->getWorldBoundingBox(); }
+
+zel::LogRecord nodeRecord(const zel::Node* n) {
+    zel::LogRecord r;
+    r.t = zel::Director::getInstance()->getTime();
+    r.ev = "node";
+    zel::Rect box = Session::screenBox(n);
+    const std::string* text = n->displayedText();
+    r.fields = {{"id", static_cast<std::int64_t>(n->getId())},
+                {"parent", n->getParent() ? zel::LogValue(static_cast<std::int64_t>(n->getParent()->getId())) : zel::LogValue(nullptr)},
+                {"class", n->className()},
+                {"file", n->displayedFile()},
+                {"tag", static_cast<std::int64_t>(n->getTag())},
+                {"name", n->getName()},
+                {"x", static_cast<double>(n->getPositionX())},
+                {"y", static_cast<double>(n->getPositionY())},
+                {"box", std::vector<double>{box.getMinX(), box.getMinY(), box.size.width, box.size.height}},
+                {"sx", static_cast<double>(n->getScaleX())},
+                {"sy", static_cast<double>(n->getScaleY())},
+                {"rot", static_cast<double>(n->getRotation())},
+                {"opacity", static_cast<std::int64_t>(n->getOpacity())},
+                {"visible", n->isVisible()},
+                {"shown", n->isShown()},
+                {"z", static_cast<std::int64_t>(n->getLocalZOrder())},
+                {"actions", static_cast<std::int64_t>(n->getNumberOfRunningActions())},
+                {"text", text ? zel::LogValue(*text) : zel::LogValue(nullptr)}};
+    return r;
+}
+
+std::vector<zel::LogRecord> Session::tree() const {
+    std::vector<zel::LogRecord> out;
+    for (zel::Node* n : allNodes()) out.push_back(nodeRecord(n));
+    return out;
+}
+
+} // namespace game

@@ -1,0 +1,56 @@
+// Boots the real game headless for a test: manifest sizes, recorder audio, simulated host,
+// seeded randomness and a store file in a fresh temporary folder.
+#pragma once
+
+#include "app/globals.h"
+#include "app/session.h"
+#include "engine/store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace testing_support {
+
+inline std::filesystem::path freshTempDir(const std::string& prefix) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = freshTempDir("zelvora-test");
+        options_.manifest = game::defaultManifestPath();
+        options_.storeFile = dir_ / "store.txt";
+    }
+    void TearDown() override {
+        session_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // A new process: fresh globals and engine, the same store file.
+    game::Session& boot() {
+        session_.reset();
+        session_ = std::make_unique<game::Session>(options_);
+        session_->launch();
+        return *session_;
+    }
+    game::Session& s() { return *session_; }
+    zel::KeyValueStore& store() { return zel::KeyValueStore::instance(); }
+
+    std::size_t sounds(const std::string& file) const { return zel::EventLog::instance().count("sound", "file", file); }
+    std::size_t hostCalls(const std::string& method) const { return zel::EventLog::instance().count("host", "method", method); }
+
+    std::filesystem::path dir_;
+    game::SessionOptions options_;
+    std::unique_ptr<game::Session> session_;
+};
+
+} // namespace testing_support
