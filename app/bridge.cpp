@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,23 @@ constexpr const char* kVoid = "()V";
 constexpr const char* kIntVoid = "(I)V";
 constexpr const char* kString = "()Ljava/lang/String;";
 
+std::optional<game::HostCallResult> g_lastQuietAnswer;
+
 // The log entry is written here rather than by each backend so that the simulated host and the JNI
 // one leave identical traces for the same game run.
 game::HostCallResult callHost(const char* logClass, const char* classPath, const char* method,
-                              const char* signature, const int* intArg = nullptr) {
+                              const char* signature, const int* intArg = nullptr, bool logOnlyChanges = false) {
     game::HostCallResult result;
     if (game::HostBackend* backend = game::hostBackend())
         result = backend->callStatic(classPath, method, signature, intArg);
+
+    if (logOnlyChanges) {
+        // Asked every frame by every fitted screen: a record per frame would bury everything else,
+        // so only a changed answer is worth a line.
+        auto& last = g_lastQuietAnswer;
+        if (last && last->found == result.found && last->text == result.text) return result;
+        last = result;
+    }
 
     std::vector<zel::LogField> fields{{"class", std::string(logClass)}, {"method", std::string(method)}};
     if (intArg) fields.push_back({"arg", static_cast<std::int64_t>(*intArg)});
@@ -62,7 +73,7 @@ void Quorvane::showRewardAds() { callAds("RewardVideoAD"); }
 void Quorvane::showMoreApps() { callAds("moreApps"); }
 
 int Quorvane::getBannerHeight() {
-    game::HostCallResult r = callHost("ads", game::adsClassPath(), "bannerHeight", kString);
+    game::HostCallResult r = callHost("ads", game::adsClassPath(), "bannerHeight", kString, nullptr, true);
     if (!r.found || !r.text) return 0;
     return game::parseBannerHeight(*r.text);
 }
@@ -106,6 +117,11 @@ float BridgeClass::scaleMyView() {
 }
 
 namespace game {
+
+void resetBridgeState() {
+    g_lastQuietAnswer.reset();
+    Quorvane::removeQuorvaneRewardListener();
+}
 
 int parseBannerHeight(std::string_view text) {
     std::size_t i = 0;

@@ -62,4 +62,6 @@ public:
 namespace game {
 // The host reports the banner height as text. Read like atoi, but out-of-range values saturate.
 int parseBannerHeight(std::string_view text);
+// Forgets the registered listener and the last banner answer (a new process, in tests).
+void resetBridgeState();
 } // namespace game

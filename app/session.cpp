@@ -46,7 +46,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     host_->setRewardDelay(std::chrono::milliseconds(0));
     host_->setBannerHeight(options_.bannerHeight);
     setHostBackend(host_);
-    Quorvane::removeQuorvaneRewardListener();
+    resetBridgeState();
 
     zel::random::seed(options_.seed);
     zel::random::seedArc4(options_.seed);

@@ -215,6 +215,8 @@ void Director::reset() {
     }
     actions_.clear();
     scheduler_.clear();
+    actions_.beginFrame(0);
+    scheduler_.beginFrame(0);
     dispatcher_.removeAllEventListeners();
     dispatcher_.setEnabled(true);
     MainThreadQueue::instance().clear();
