@@ -24,7 +24,13 @@ constexpr std::string_view kHeader = "zel-store 1";
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+    // Appending in steps: "'" + string + "'" trips a false -Wrestrict in GCC 12 at -O2.
+    std::string out = p.string();
+    out.insert(out.begin(), '\'');
+    out.push_back('\'');
+    return out;
+}
 
 fs::path withSuffix(const fs::path& file, std::string_view suffix) {
     fs::path out = file;
