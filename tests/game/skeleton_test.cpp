@@ -187,3 +187,20 @@ TEST_F(SkeletonTest, ScaleInOutPulsesAboutTheScaleAtTheCall) {
         EXPECT_EQ(node->getNumberOfRunningActions(), 0);
     }
 }
+
+namespace {
+class FailingScreen : public game::ScreenLayer {
+public:
+    bool init() override { return false; }
+};
+} // namespace
+
+TEST_F(SkeletonTest, ScreenWhoseCreationFailsLeavesAnEmptyScene) {
+    boot();
+    auto before = zel::liveRefCount();
+    zel::Scene* scene = game::createScreenScene<FailingScreen>();
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(scene->screenClassName(), "Scene");
+    s().frames(1);  // the scene nobody kept is freed with the frame, the failed layer at once
+    EXPECT_EQ(zel::liveRefCount(), before);
+}
