@@ -197,6 +197,7 @@ public:
 
 TEST_F(SkeletonTest, ScreenWhoseCreationFailsLeavesAnEmptyScene) {
     boot();
+    s().frames(1);
     auto before = zel::liveRefCount();
     zel::Scene* scene = game::createScreenScene<FailingScreen>();
     EXPECT_EQ(scene->getChildrenCount(), 0u);
