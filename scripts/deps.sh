@@ -3,7 +3,15 @@
 # As root it runs apt-get itself; otherwise it prints the exact command and stops.
 set -euo pipefail
 
-ZELVORA_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# One list per part of the build under scripts/packages/ (one package a line, '#' comments).
+ZELVORA_PACKAGES=()
+for list in "$(dirname "${BASH_SOURCE[0]}")"/packages/*.txt; do
+    while read -r line; do
+        line="${line%%#*}"
+        line="${line//[[:space:]]/}"
+        [ -n "$line" ] && ZELVORA_PACKAGES+=("$line")
+    done < "$list"
+done
 
 zelvora_install_deps() {
     local missing=()
