@@ -19,7 +19,7 @@
 
 namespace game {
 
-std::filesystem::path defaultManifestPath() { return std::filesystem::path(ZELVORA_SOURCE_DIR) / "assets" / "manifest.tsv"; }
+std::filesystem::path defaultManifestPath() { return std::filesystem::path(ZELVORA_SOURCE_DIR) / "assets" / "manifest"; }
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
     auto* director = zel::Director::getInstance();

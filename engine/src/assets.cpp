@@ -2,6 +2,7 @@
 
 #include "engine/event_log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,17 @@ static std::vector<std::string> splitTabs(const std::string& line) {
 }
 
 bool Assets::loadManifest(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        // One file per screen or area; read in name order so a later file can refine an earlier one.
+        std::vector<std::filesystem::path> parts;
+        for (const auto& entry : std::filesystem::directory_iterator(file, ec))
+            if (entry.path().extension() == ".tsv") parts.push_back(entry.path());
+        std::sort(parts.begin(), parts.end());
+        bool ok = true;
+        for (const auto& part : parts) ok = loadManifest(part) && ok;
+        return ok;
+    }
     std::ifstream in(file);
     if (!in) {
         logDebug("asset manifest not readable: " + file.string());

@@ -29,7 +29,7 @@ public:
     const std::vector<std::filesystem::path>& searchPaths() const { return paths_; }
 
     // Loads a manifest: tab-separated lines of kind, name, width, height, screen, description;
-    // '#' starts a comment line. Returns false (and logs which line) when the file is unreadable
+    // '#' starts a comment line. A folder loads every .tsv file in it. Returns false (and logs which line) when the file is unreadable
     // or malformed; entries read before the bad line are kept.
     bool loadManifest(const std::filesystem::path& file);
     const ManifestEntry* manifestEntry(const std::string& name) const;
