@@ -131,11 +131,12 @@ bool readGlobal(const char* name, double& value) {
         return false;
     }
     std::string base = n.substr(0, bracket);
+    // Only NAME[digits] is a valid element name.
+    if (n.back() != ']' || bracket + 2 >= n.size()) return false;
     int index = 0;
-    try {
-        index = std::stoi(n.substr(bracket + 1));
-    } catch (...) {
-        return false;
+    for (std::size_t i = bracket + 1; i + 1 < n.size(); ++i) {
+        if (n[i] < '0' || n[i] > '9' || index > 1000) return false;
+        index = index * 10 + (n[i] - '0');
     }
     for (const auto& a : kArrays)
         if (base == a.name) {

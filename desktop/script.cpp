@@ -1,0 +1,509 @@
+#include "script.h"
+
+#include "app/globals.h"
+#include "app/host.h"
+#include "app/session.h"
+#include "engine/director.h"
+#include "engine/event_log.h"
+#include "engine/store.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <thread>
+
+namespace script {
+
+namespace {
+
+// ---- Reading a line ---------------------------------------------------------------------------
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+struct Token {
+    std::string value;   // quotes removed and escapes resolved
+    std::size_t begin = 0, end = 0;  // in the line as written, quotes included
+    bool quoted = false;
+};
+
+// Splits on white space. A double quote opening a token runs to the next unescaped one (a
+// backslash escapes a quote or a backslash); elsewhere it is an ordinary character, so file names
+// need no quoting unless they hold a '#' or spaces at their ends. A '#' that opens a token outside
+// quotes starts the comment.
+bool tokenize(std::string_view text, std::vector<Token>& out, std::string& error) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (isSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        if (text[i] == '#') break;
+        Token tok;
+        tok.begin = i;
+        if (text[i] == '"') {
+            tok.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < text.size()) {
+                char c = text[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < text.size() && (text[i] == '"' || text[i] == '\\')) c = text[i++];
+                tok.value += c;
+            }
+            if (!closed) {
+                error = "missing closing quote";
+                return false;
+            }
+            if (i < text.size() && !isSpace(text[i])) {
+                error = "closing quote must end the word";
+                return false;
+            }
+        } else {
+            while (i < text.size() && !isSpace(text[i])) tok.value += text[i++];
+        }
+        tok.end = i;
+        out.push_back(std::move(tok));
+    }
+    return true;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    std::string_view v = s;
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    if (v.empty()) return false;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() && end == v.data() + v.size() && std::isfinite(out);
+}
+
+bool parseInt(const std::string& s, int& out) {
+    std::string_view v = s;
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    if (v.empty()) return false;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() && end == v.data() + v.size();
+}
+
+bool looksLikeInt(const Token& t) {
+    if (t.quoted || t.value.empty()) return false;
+    std::size_t i = (t.value[0] == '+' || t.value[0] == '-') ? 1 : 0;
+    if (i == t.value.size()) return false;
+    for (; i < t.value.size(); ++i)
+        if (t.value[i] < '0' || t.value[i] > '9') return false;
+    return true;
+}
+
+// Thrown only inside this file, caught by parseLine.
+struct Bad {
+    std::string message;
+};
+
+class LineParser {
+public:
+    LineParser(std::string_view text, std::vector<Token> tokens) : text_(text), tokens_(std::move(tokens)) {}
+
+    Action parse() {
+        const std::string& word = tokens_[0].value;
+        if (tokens_[0].quoted) throw Bad{"a command cannot be quoted"};
+        if (word == "wait") {
+            arity(1, "wait S");
+            return Wait{nonNegative(1, "seconds")};
+        }
+        if (word == "tap") {
+            arity(2, "tap X Y");
+            return Tap{coord(1), coord(2)};
+        }
+        if (word == "press" || word == "move" || word == "release") {
+            arity(2, word + " X Y");
+            Touch::Phase phase = word == "press"  ? Touch::Phase::Press
+                                 : word == "move" ? Touch::Phase::Move
+                                                  : Touch::Phase::Release;
+            return Touch{phase, coord(1), coord(2)};
+        }
+        if (word == "drag") {
+            arity(5, "drag X1 Y1 X2 Y2 S");
+            return Drag{coord(1), coord(2), coord(3), coord(4), nonNegative(5, "seconds")};
+        }
+        if (word == "tap-node") return tapNode();
+        if (word == "key") {
+            arity(1, "key back");
+            if (tokens_[1].value != "back") throw Bad{"unknown key '" + tokens_[1].value + "' (only back)"};
+            return BackKey{};
+        }
+        if (word == "text") {
+            if (tokens_.size() < 2) throw Bad{"usage: text \"STRING\""};
+            return TextInput{rest(1, tokens_.size(), "text")};
+        }
+        if (word == "ime") {
+            arity(1, "ime close");
+            if (tokens_[1].value != "close") throw Bad{"usage: ime close"};
+            return ImeClose{};
+        }
+        if (word == "host") return host();
+        if (word == "expect") return expect();
+        if (word == "shot") {
+            if (tokens_.size() < 2) throw Bad{"usage: shot FILE"};
+            return Shot{rest(1, tokens_.size(), "file")};
+        }
+        if (word == "tree") {
+            arity(0, "tree");
+            return Tree{};
+        }
+        throw Bad{"unknown command '" + word + "'"};
+    }
+
+private:
+    void arity(std::size_t n, const std::string& usage) const {
+        if (tokens_.size() != n + 1) throw Bad{"usage: " + usage};
+    }
+
+    double number(std::size_t i, const char* what) const {
+        double v = 0;
+        if (!parseNumber(tokens_[i].value, v)) throw Bad{std::string(what) + " '" + tokens_[i].value + "' is not a number"};
+        return v;
+    }
+    float coord(std::size_t i) const { return static_cast<float>(number(i, "coordinate")); }
+    double nonNegative(std::size_t i, const char* what) const {
+        double v = number(i, what);
+        if (v < 0) throw Bad{std::string(what) + " cannot be negative"};
+        return v;
+    }
+    int integer(std::size_t i, const char* what) const {
+        int v = 0;
+        if (!parseInt(tokens_[i].value, v)) throw Bad{std::string(what) + " '" + tokens_[i].value + "' is not an integer"};
+        return v;
+    }
+
+    // Tokens [from, to) as one name: a single quoted token's contents, or the words exactly as
+    // written with the spaces between them.
+    std::string rest(std::size_t from, std::size_t to, const char* what) const {
+        if (from >= to) throw Bad{std::string("missing ") + what};
+        if (to - from == 1) return tokens_[from].value;
+        for (std::size_t i = from; i < to; ++i)
+            if (tokens_[i].quoted) throw Bad{std::string("quote the whole ") + what + ", not part of it"};
+        return std::string(text_.substr(tokens_[from].begin, tokens_[to - 1].end - tokens_[from].begin));
+    }
+
+    Action tapNode() const {
+        std::size_t n = tokens_.size();
+        if (n < 2) throw Bad{"usage: tap-node NAME [K]"};
+        if (n >= 3 && looksLikeInt(tokens_[n - 1])) {
+            int k = integer(n - 1, "K");
+            if (k < 1) throw Bad{"K counts from 1"};
+            return TapNode{rest(1, n - 1, "name"), k};
+        }
+        return TapNode{rest(1, n, "name"), 1};
+    }
+
+    Action host() const {
+        if (tokens_.size() < 2) throw Bad{"usage: host banner PX | host reward | host video-failed"};
+        const std::string& what = tokens_[1].value;
+        if (what == "banner") {
+            if (tokens_.size() != 3) throw Bad{"usage: host banner PX"};
+            int px = integer(2, "banner height");
+            if (px < 0) throw Bad{"banner height cannot be negative"};
+            return HostBanner{px};
+        }
+        if (what == "reward") {
+            if (tokens_.size() != 2) throw Bad{"usage: host reward"};
+            return HostReward{};
+        }
+        if (what == "video-failed") {
+            if (tokens_.size() != 2) throw Bad{"usage: host video-failed"};
+            return HostVideoFailed{};
+        }
+        throw Bad{"unknown host event '" + what + "'"};
+    }
+
+    Action expect() const {
+        std::size_t n = tokens_.size();
+        if (n < 2) throw Bad{"usage: expect scene|global|store|node ..."};
+        const std::string& what = tokens_[1].value;
+        if (what == "scene") {
+            if (n != 3) throw Bad{"usage: expect scene CLASS"};
+            return ExpectScene{tokens_[2].value};
+        }
+        if (what == "global") {
+            if (n != 4) throw Bad{"usage: expect global NAME VALUE"};
+            const std::string& name = tokens_[2].value;
+            double ignored = 0;
+            // Names are fixed, so a misspelt one is a script error, not a failed expectation.
+            if (!game::readGlobal(name.c_str(), ignored)) throw Bad{"unknown global '" + name + "'"};
+            const std::string& v = tokens_[3].value;
+            if (v == "true") return ExpectGlobal{name, 1};
+            if (v == "false") return ExpectGlobal{name, 0};
+            return ExpectGlobal{name, number(3, "value")};
+        }
+        if (what == "store") {
+            if (n != 4) throw Bad{"usage: expect store KEY true|false|INTEGER|absent"};
+            const std::string& key = tokens_[2].value;
+            const std::string& v = tokens_[3].value;
+            if (v == "absent") return ExpectStore{ExpectStore::Want::Absent, key, 0};
+            if (v == "true") return ExpectStore{ExpectStore::Want::Bool, key, 1};
+            if (v == "false") return ExpectStore{ExpectStore::Want::Bool, key, 0};
+            int value = 0;
+            if (!parseInt(v, value)) throw Bad{"store value '" + v + "' is not true, false, absent or a 32-bit integer"};
+            return ExpectStore{ExpectStore::Want::Integer, key, value};
+        }
+        if (what == "node") {
+            const char* usage = "usage: expect node NAME visible|hidden|opacity N";
+            if (n >= 4 && (tokens_[n - 1].value == "visible" || tokens_[n - 1].value == "hidden")) {
+                auto want = tokens_[n - 1].value == "visible" ? ExpectNode::Want::Visible : ExpectNode::Want::Hidden;
+                return ExpectNode{want, rest(2, n - 1, "name"), 0};
+            }
+            if (n >= 5 && tokens_[n - 2].value == "opacity") {
+                int opacity = integer(n - 1, "opacity");
+                if (opacity < 0 || opacity > 255) throw Bad{"opacity runs from 0 to 255"};
+                return ExpectNode{ExpectNode::Want::Opacity, rest(2, n - 2, "name"), opacity};
+            }
+            throw Bad{usage};
+        }
+        throw Bad{"unknown expectation '" + what + "'"};
+    }
+
+    std::string_view text_;
+    std::vector<Token> tokens_;
+};
+
+// ---- Running ----------------------------------------------------------------------------------
+
+// The shortest text that reads back as the value; a float global read as double keeps its float
+// spelling ("0.8", not "0.800000011920929").
+std::string formatNumber(double v) {
+    char buf[64];
+    float f = static_cast<float>(v);
+    std::to_chars_result r = static_cast<double>(f) == v ? std::to_chars(buf, buf + sizeof buf, f)
+                                                         : std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+struct Outcome {
+    bool ok = true;
+    std::string found;  // for expectations
+    bool isExpect = false;
+    std::string error;  // a step that could not be done
+};
+
+// Runs frames until no scene change is running or waiting, for at most `seconds`; false if one
+// still is. Counted in frames, so a stopped loop (time standing still) cannot hang the run.
+bool settleScenes(game::Session& session, double seconds) {
+    auto* d = zel::Director::getInstance();
+    long limit = std::lround(seconds / d->getAnimationInterval());
+    for (long i = 0; i < limit && (d->isInTransition() || d->hasPendingReplacement()); ++i) session.frames(1);
+    return !(d->isInTransition() || d->hasPendingReplacement());
+}
+
+Outcome execute(game::Session& s, const Action& action) {
+    auto& log = zel::EventLog::instance();
+    return std::visit(
+        Overloaded{
+            [&](const Wait& a) {
+                s.advance(a.seconds);
+                return Outcome{};
+            },
+            [&](const Tap& a) {
+                s.tap(a.x, a.y);
+                return Outcome{};
+            },
+            [&](const Touch& a) {
+                switch (a.phase) {
+                    case Touch::Phase::Press: s.press(a.x, a.y); break;
+                    case Touch::Phase::Move: s.move(a.x, a.y); break;
+                    case Touch::Phase::Release: s.release(a.x, a.y); break;
+                }
+                return Outcome{};
+            },
+            [&](const Drag& a) {
+                s.drag(a.x1, a.y1, a.x2, a.y2, a.seconds);
+                return Outcome{};
+            },
+            [&](const TapNode& a) {
+                if (s.tapNode(a.file, a.k)) return Outcome{};
+                int shown = 0;
+                while (s.findNode(a.file, shown + 1, true)) ++shown;
+                std::string what = "no shown node showing '" + a.file + "'";
+                if (shown > 0) what = "only " + std::to_string(shown) + " shown node(s) showing '" + a.file + "', not " + std::to_string(a.k);
+                return Outcome{false, {}, false, what};
+            },
+            [&](const BackKey&) {
+                s.backKey();
+                return Outcome{};
+            },
+            [&](const TextInput&) {
+                log.debug("no text field is focused");
+                return Outcome{};
+            },
+            [&](const ImeClose&) {
+                log.debug("no text field is focused");
+                return Outcome{};
+            },
+            [&](const HostBanner& a) {
+                s.host().setBannerHeight(a.pixels);
+                return Outcome{};
+            },
+            [&](const HostReward&) {
+                s.host().deliverReward();
+                s.host().joinRewardThreads();
+                return Outcome{};
+            },
+            [&](const HostVideoFailed&) {
+                // The host calls in from its own thread; the game must cope with that.
+                std::thread caller([] { VideoFailedCall(); });
+                caller.join();
+                return Outcome{};
+            },
+            [&](const ExpectScene& a) {
+                bool settled = settleScenes(s, 10.0);
+                std::string cls = s.sceneClass();
+                Outcome o{settled && cls == a.screenClass, cls.empty() ? "no scene" : cls, true, {}};
+                if (!settled) o.found += " (still changing scenes after 10 s)";
+                return o;
+            },
+            [&](const ExpectGlobal& a) {
+                double v = 0;
+                if (!game::readGlobal(a.name.c_str(), v)) return Outcome{false, "unknown global", true, {}};
+                return Outcome{std::fabs(v - a.value) <= 1e-4, formatNumber(v), true, {}};
+            },
+            [&](const ExpectStore& a) {
+                auto& store = zel::KeyValueStore::instance();
+                switch (store.kind(a.key)) {
+                    case zel::KeyValueStore::Kind::Absent:
+                        return Outcome{a.want == ExpectStore::Want::Absent, "absent", true, {}};
+                    case zel::KeyValueStore::Kind::Bool: {
+                        bool b = store.getBoolForKey(a.key);
+                        return Outcome{a.want == ExpectStore::Want::Bool && a.value == (b ? 1 : 0), b ? "true" : "false",
+                                       true, {}};
+                    }
+                    case zel::KeyValueStore::Kind::Integer: {
+                        int i = store.getIntegerForKey(a.key);
+                        return Outcome{a.want == ExpectStore::Want::Integer && a.value == i, std::to_string(i), true, {}};
+                    }
+                }
+                return Outcome{false, "unknown kind", true, {}};
+            },
+            [&](const ExpectNode& a) {
+                zel::Node* n = s.findNode(a.file);
+                if (!n) return Outcome{false, "no node showing '" + a.file + "'", true, {}};
+                switch (a.want) {
+                    case ExpectNode::Want::Visible: return Outcome{n->isShown(), n->isShown() ? "visible" : "hidden", true, {}};
+                    case ExpectNode::Want::Hidden: return Outcome{!n->isShown(), n->isShown() ? "visible" : "hidden", true, {}};
+                    case ExpectNode::Want::Opacity:
+                        return Outcome{n->getOpacity() == a.opacity, "opacity " + std::to_string(n->getOpacity()), true, {}};
+                }
+                return Outcome{false, "unknown check", true, {}};
+            },
+            [&](const Shot&) {
+                log.debug("screenshots need the renderer");
+                return Outcome{};
+            },
+            [&](const Tree&) {
+                for (zel::LogRecord& r : s.tree()) log.add(std::move(r.ev), std::move(r.fields));
+                return Outcome{};
+            },
+        },
+        action);
+}
+
+} // namespace
+
+LineResult parseLine(std::string_view text, int line) {
+    LineResult result;
+    std::vector<Token> tokens;
+    if (!tokenize(text, tokens, result.error)) return result;
+    if (tokens.empty()) return result;
+    try {
+        Action action = LineParser(text, std::move(tokens)).parse();
+        result.command = Command{line, trimmed(text), std::move(action)};
+    } catch (const Bad& bad) {
+        result.error = bad.message;
+    }
+    return result;
+}
+
+Script parseScript(std::istream& in) {
+    Script script;
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        LineResult r = parseLine(text, ++line);
+        if (!r.ok())
+            script.errors.push_back({line, r.error});
+        else if (r.command)
+            script.commands.push_back(std::move(*r.command));
+    }
+    return script;
+}
+
+Runner::Runner(game::Session& session, std::ostream& diagnostics, std::string scriptName)
+    : session_(session), diagnostics_(diagnostics), name_(std::move(scriptName)) {}
+
+bool Runner::fail(const Command& command, const std::string& message) {
+    ++failures_;
+    diagnostics_ << name_ << ':' << command.line << ": " << message << '\n';
+    return false;
+}
+
+bool Runner::run(const Command& command) {
+    Outcome o = execute(session_, command.action);
+    auto& log = zel::EventLog::instance();
+    auto line = static_cast<std::int64_t>(command.line);
+    if (o.isExpect) {
+        log.add("expect", {{"line", line}, {"ok", o.ok}, {"found", o.found}});
+        if (!o.ok) return fail(command, "failed: " + command.source + " (found " + o.found + ")");
+        return true;
+    }
+    if (!o.ok) {
+        log.add("error", {{"line", line}, {"text", o.error}});
+        return fail(command, o.error);
+    }
+    return true;
+}
+
+int runScript(game::Session& session, const Script& script, std::ostream& diagnostics, const std::string& name) {
+    Runner runner(session, diagnostics, name);
+    for (const Command& c : script.commands) runner.run(c);
+    return runner.failures() > 0 ? 1 : 0;
+}
+
+int runStream(game::Session& session, std::istream& in, std::ostream* flushTo, std::ostream& diagnostics,
+              const std::string& name) {
+    Runner runner(session, diagnostics, name);
+    auto& log = zel::EventLog::instance();
+    bool badLine = false;
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        LineResult r = parseLine(text, line);
+        if (!r.ok()) {
+            badLine = true;
+            log.add("error", {{"line", static_cast<std::int64_t>(line)}, {"text", r.error}});
+            diagnostics << name << ':' << line << ": " << r.error << '\n';
+        } else if (r.command) {
+            runner.run(*r.command);
+        }
+        // Every line answers, blank ones too, so a driver can wait for "done" after each send.
+        log.add("done", {{"line", static_cast<std::int64_t>(line)}});
+        if (flushTo) flushTo->flush();
+    }
+    if (badLine) return 2;
+    return runner.failures() > 0 ? 1 : 0;
+}
+
+} // namespace script
