@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/session.h"
+#include "engine/assets.h"
 #include "engine/store.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ protected:
     game::Session& boot() {
         session_.reset();
         session_ = std::make_unique<game::Session>(options_);
+        // Without the manifest every image is zero-sized and hit tests pass or fail by accident.
+        EXPECT_FALSE(zel::Assets::instance().manifest().empty()) << "manifest not found: " << options_.manifest;
         session_->launch();
         return *session_;
     }
