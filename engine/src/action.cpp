@@ -39,16 +39,20 @@ bool ActionInterval::initWithDuration(float d) {
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     elapsed_ = 0;
+    elapsedTime_ = 0;
     firstTick_ = true;
 }
 
 void ActionInterval::step(float dt) {
-    elapsed_ += dt;
+    elapsedTime_ += dt;
+    elapsed_ = static_cast<float>(elapsedTime_);
     firstTick_ = false;
-    update(duration_ <= 0 ? 1.0f : clamp01(elapsed_ / duration_));
+    // The frame that counts as the end (isDone) shows the end state exactly, not 0.9999997 of it.
+    const bool atEnd = duration_ <= 0 || elapsedTime_ + kTimeEpsilon >= duration_;
+    update(atEnd ? 1.0f : clamp01(elapsedTime_ / duration_));
 }
 
-bool ActionInterval::isDone() const { return !firstTick_ && elapsed_ + kTimeEpsilon >= duration_; }
+bool ActionInterval::isDone() const { return !firstTick_ && elapsedTime_ + kTimeEpsilon >= duration_; }
 
 // ---- Instants ---------------------------------------------------------------------------------
 
@@ -449,8 +453,8 @@ void Repeat::update(float t) {
     double d = inner_->getDuration();
     // Huge repeat counts (unsigned −1 means "until stopped") exceed float precision in t, so the
     // time comes from the elapsed seconds, not from the fraction.
-    double now = t >= 1.0f ? static_cast<double>(d) * times_ + 1 : elapsed_;
-    if (!firstTick_ && t < 1.0f) now = elapsed_;
+    double now = t >= 1.0f ? static_cast<double>(d) * times_ + 1 : elapsedTime_;
+    if (!firstTick_ && t < 1.0f) now = elapsedTime_;
     else if (t < 1.0f) now = static_cast<double>(t) * duration_;
     // A zero-length body would otherwise spin here; run it at most this often per frame.
     int guard = 1000;
@@ -508,7 +512,9 @@ void RepeatForever::step(float dt) {
         inner_->stop();
         if (!target_) return;
         inner_->startWithTarget(target);
-        if (overshoot > kTimeEpsilon) inner_->step(overshoot);
+        // Stepped even with no time left over, so the new round's opening instants fire in this
+        // frame, where the round begins (as Repeat does), not one frame late.
+        inner_->step(std::max(overshoot, 0.0f));
     }
 }
 

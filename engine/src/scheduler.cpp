@@ -77,12 +77,10 @@ void Scheduler::update(float dt, std::uint64_t frame) {
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
-    // An action object runs on one target at a time; restarting it moves it.
+    // An action object runs on one target at a time; restarting it moves it. The old run ends
+    // like any removal, with stop(), so the step it was in (a sound, a frame) is told.
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (!entries_[i].dead && entries_[i].action.get() == action) {
-            entries_[i].dead = true;
-            --entries_[i].target->runningActions_;
-        }
+        if (!entries_[i].dead && entries_[i].action.get() == action) kill(entries_[i]);
     entries_.push_back({target, RefPtr<Action>(action), currentFrame_, false});
     ++target->runningActions_;
     action->startWithTarget(target);

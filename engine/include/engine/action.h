@@ -61,6 +61,9 @@ public:
 protected:
     float elapsed_ = 0;
     bool firstTick_ = true;
+    // The same time summed in double: float sums of 1/60 s are a frame off within half a minute,
+    // so timing decisions use this one.
+    double elapsedTime_ = 0;
 };
 
 class ActionInstant : public FiniteTimeAction {
