@@ -140,8 +140,8 @@ TEST_F(SoundActionTest, RemovingTheNodeStopsTheSoundAtOnce) {
 TEST_F(SoundActionTest, CloneAndReverseKeepFileAndDuration) {
     boot();
     auto* a = SoundAction::create("No.mp3", 0.7f);
+    // Both come autoreleased, like every created action.
     for (SoundAction* copy : {a->clone(), a->reverse()}) {
-        copy->autorelease();
         EXPECT_EQ(copy->getFileName(), "No.mp3");
         EXPECT_FLOAT_EQ(copy->getDuration(), 0.7f);
         EXPECT_EQ(copy->getID(), 0u);

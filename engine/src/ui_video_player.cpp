@@ -1,0 +1,211 @@
+// The video player widget and the headless backend.
+#include "engine/ui/video_player.h"
+
+#include "engine/assets.h"
+#include "engine/director.h"
+#include "engine/event_log.h"
+#include "engine/scheduler.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace zel::ui {
+
+namespace {
+
+const std::string kClockKey = "VideoPlayer.clock";
+
+class HeadlessClip : public VideoClip {
+public:
+    HeadlessClip(double length, bool standIn) : length_(length), standIn_(standIn) {}
+    double length() const override { return length_; }
+    bool isStandIn() const override { return standIn_; }
+
+private:
+    double length_;
+    bool standIn_;
+};
+
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g s", s);
+    return buf;
+}
+
+std::shared_ptr<VideoBackend>& installedBackend() {
+    static std::shared_ptr<VideoBackend> b = std::make_shared<HeadlessVideoBackend>();
+    return b;
+}
+
+} // namespace
+
+// ---- Headless backend -------------------------------------------------------------------------
+
+double HeadlessVideoBackend::lengthFromDescription(const std::string& description) {
+    std::size_t i = description.find_first_not_of(" \t");
+    if (i == std::string::npos || description[i] < '0' || description[i] > '9') return -1;
+    const char* first = description.data() + i;
+    const char* last = description.data() + description.size();
+    double value = -1;
+    auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (ec != std::errc() || !std::isfinite(value)) return -1;
+    while (end != last && (*end == ' ' || *end == '\t')) ++end;
+    // "s" on its own, so "12 sheep" is not a length.
+    if (end == last || *end != 's') return -1;
+    ++end;
+    if (end != last && ((*end >= 'a' && *end <= 'z') || (*end >= 'A' && *end <= 'Z'))) return -1;
+    return value;
+}
+
+void HeadlessVideoBackend::setStandInLength(double s) {
+    if (!std::isfinite(s) || s < 0) {
+        logDebug("video stand-in length must be a finite number of seconds >= 0; keeping " + seconds(standInLength_));
+        return;
+    }
+    standInLength_ = s;
+}
+
+std::unique_ptr<VideoClip> HeadlessVideoBackend::open(const std::string& file) {
+    const Assets& assets = Assets::instance();
+    std::string why;
+    double length = -1;
+    if (!assets.exists(file)) {
+        why = "not found";
+    } else if (const ManifestEntry* entry = assets.manifestEntry(file); !entry) {
+        why = "no length for it in the asset manifest";
+    } else if ((length = lengthFromDescription(entry->description)) < 0) {
+        why = "its manifest description does not start with its length (\"12 s, ...\")";
+    }
+    if (length < 0) {
+        logDebug("video " + file + ": " + why + "; playing a " + seconds(standInLength_) + " stand-in");
+        return std::make_unique<HeadlessClip>(standInLength_, true);
+    }
+    return std::make_unique<HeadlessClip>(length, false);
+}
+
+// ---- VideoPlayer ------------------------------------------------------------------------------
+
+VideoPlayer::VideoPlayer() { setAnchorPoint({0.5f, 0.5f}); }
+
+VideoPlayer* VideoPlayer::create() {
+    auto* p = new VideoPlayer();
+    p->autorelease();
+    return p;
+}
+
+void VideoPlayer::setBackend(std::shared_ptr<VideoBackend> backend) {
+    installedBackend() = backend ? std::move(backend) : std::make_shared<HeadlessVideoBackend>();
+}
+
+VideoBackend& VideoPlayer::backend() { return *installedBackend(); }
+
+const char* VideoPlayer::eventName(EventType event) {
+    switch (event) {
+    case EventType::PLAYING: return "PLAYING";
+    case EventType::PAUSED: return "PAUSED";
+    case EventType::STOPPED: return "STOPPED";
+    case EventType::COMPLETED: return "COMPLETED";
+    }
+    return "?";
+}
+
+void VideoPlayer::setFileName(const std::string& file) {
+    if (file == file_) return;
+    stop();
+    file_ = file;
+    clip_.reset();
+    state_ = State::Idle;
+}
+
+void VideoPlayer::play() {
+    if (file_.empty()) {
+        logDebug("video player: play() without a file name");
+        return;
+    }
+    if (state_ == State::Paused) {
+        resume();
+        return;
+    }
+    if (state_ == State::Playing) return;
+    if (!clip_) {
+        clip_ = backend().open(file_);
+        if (!clip_) {
+            // A backend that breaks its promise still must not leave the screen waiting.
+            logDebug("video backend gave no clip for " + file_ + "; completing at once");
+            clip_ = std::make_unique<HeadlessClip>(0.0, true);
+        }
+    }
+    position_ = 0;
+    framesPlayed_ = 0;
+    clip_->seek(0);
+    state_ = State::Playing;
+    startClock();
+    emit(EventType::PLAYING);
+}
+
+void VideoPlayer::pause() {
+    if (state_ != State::Playing) return;
+    state_ = State::Paused;
+    stopClock();
+    emit(EventType::PAUSED);
+}
+
+void VideoPlayer::resume() {
+    if (state_ != State::Paused) return;
+    state_ = State::Playing;
+    startClock();
+    emit(EventType::PLAYING);
+}
+
+void VideoPlayer::stop() {
+    if (state_ != State::Playing && state_ != State::Paused && state_ != State::Completed) return;
+    state_ = State::Stopped;
+    stopClock();
+    position_ = 0;
+    framesPlayed_ = 0;
+    if (clip_) clip_->seek(0);
+    emit(EventType::STOPPED);
+}
+
+void VideoPlayer::onEnter() {
+    Node::onEnter();
+    if (followsParent_ && getParent()) setContentSize(getParent()->getContentSize());
+    // Leaving a scene cleans the clock up; a player that comes back while playing goes on.
+    if (state_ == State::Playing) startClock();
+}
+
+// Scheduled entries count from the frame after the one they are made in, so a clip started or
+// resumed in frame f moves first in frame f + 1, whichever pass of the frame started it.
+void VideoPlayer::startClock() {
+    schedule([this](float) { advance(); }, kClockKey);
+}
+
+void VideoPlayer::stopClock() { unschedule(kClockKey); }
+
+void VideoPlayer::advance() {
+    if (state_ != State::Playing || !clip_) return;
+    ++framesPlayed_;
+    position_ = static_cast<double>(framesPlayed_) * Director::getInstance()->getAnimationInterval();
+    const double length = clip_->length();
+    if (position_ + kTimeEpsilon >= length) {
+        position_ = length;
+        clip_->seek(position_);
+        state_ = State::Completed;
+        stopClock();
+        emit(EventType::COMPLETED);
+        return;
+    }
+    clip_->seek(position_);
+}
+
+void VideoPlayer::emit(EventType event) {
+    EventLog::instance().add("video", {{"file", file_}, {"event", std::string(eventName(event))}});
+    if (!listener_) return;
+    // The listener may replace itself or stop this player from inside the call.
+    RefPtr<VideoPlayer> keep(this);
+    Callback listener = listener_;
+    listener(this, event);
+}
+
+} // namespace zel::ui
