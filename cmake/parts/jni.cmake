@@ -1,0 +1,189 @@
+# The Android host boundary: libzelvora (the game as a shared library, with the JNI backend of the
+# host bridge and the native entry points), and, on the desktop, a Java test host and the ctest
+# entries in which a real JVM loads the library and plays the game through it.
+
+set(ZELVORA_GAME_CLASS "org/zelvora/celebration/ZelvoraGame" CACHE STRING
+    "JNI class path of the host class that declares the game's native entry points")
+
+if(NOT ANDROID)
+  find_package(Java QUIET COMPONENTS Development Runtime)
+  # FindJNI knows only a few JDK folders by name; the JDK whose javac and java run the tests is
+  # the one whose headers the library must be built against.
+  if(Java_FOUND AND NOT JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
+    file(REAL_PATH "${Java_JAVAC_EXECUTABLE}" ZEL_JNI_JAVAC)
+    get_filename_component(JAVA_HOME "${ZEL_JNI_JAVAC}" DIRECTORY)
+    get_filename_component(JAVA_HOME "${JAVA_HOME}" DIRECTORY)
+  endif()
+  # Only the headers are needed: the library is loaded by a VM, never linked against one.
+  find_package(JNI QUIET COMPONENTS JVM)
+  if(NOT JNI_FOUND OR NOT Java_FOUND)
+    message(STATUS "JNI part skipped: no JDK found (jni.h, javac, java; Debian: openjdk-17-jdk-headless)")
+    return()
+  endif()
+endif()
+
+# --- libzelvora ---------------------------------------------------------------------------------
+
+# A shared library takes position-independent code from every static piece it swallows.
+set_target_properties(zel_engine zelvora_game PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+file(GLOB ZEL_JNI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/jni/*.cpp)
+add_library(zelvora_jni SHARED ${ZEL_JNI_SOURCES})
+set_target_properties(zelvora_jni PROPERTIES
+  OUTPUT_NAME zelvora
+  LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/jni)
+# Linking the object library puts every screen's object (and its registration) into the library.
+target_link_libraries(zelvora_jni PRIVATE zelvora_game)
+target_include_directories(zelvora_jni PRIVATE ${JNI_INCLUDE_DIRS})
+target_compile_definitions(zelvora_jni PRIVATE ZELVORA_GAME_CLASS="${ZELVORA_GAME_CLASS}")
+# A symbol left undefined would only show when the host loads the library; say so at link time.
+target_link_options(zelvora_jni PRIVATE -Wl,--no-undefined)
+
+# The sanitizer presets pass -fsanitize through the compile flags and the executable link flags
+# only; a shared library needs it on its own link line to pull in the runtimes.
+string(REGEX MATCH "-fsanitize=[^ ]+" ZEL_JNI_SANITIZE "${CMAKE_CXX_FLAGS}")
+if(ZEL_JNI_SANITIZE)
+  target_link_options(zelvora_jni PRIVATE ${ZEL_JNI_SANITIZE})
+endif()
+
+if(ANDROID)
+  target_link_libraries(zelvora_jni PRIVATE android log)
+  # Only JNI_OnLoad is looked up by the VM; everything else stays inside, so the game's symbols
+  # cannot clash with another native library of the application.
+  file(WRITE ${PROJECT_BINARY_DIR}/jni/zelvora.map "{ global: JNI_OnLoad; local: *; };\n")
+  target_link_options(zelvora_jni PRIVATE -Wl,--version-script=${PROJECT_BINARY_DIR}/jni/zelvora.map)
+  return()
+endif()
+
+# --- The Java test host -------------------------------------------------------------------------
+
+if(NOT ZELVORA_TESTS)
+  return()
+endif()
+
+# "a/b/C" -> package "a.b", class "C", binary name "a.b.C". The test host is written in packages,
+# so a class path needs at least one.
+function(zel_jni_split_class prefix classPath)
+  if(NOT classPath MATCHES "^([A-Za-z_][A-Za-z0-9_]*/)+[A-Za-z_][A-Za-z0-9_]*$")
+    message(STATUS "JNI tests skipped: class path \"${classPath}\" has no package or is not a plain class")
+    set(ZEL_JNI_CLASSES_OK FALSE PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX REPLACE "/[^/]+$" "" pkg "${classPath}")
+  string(REGEX REPLACE "^.*/" "" name "${classPath}")
+  string(REPLACE "/" "." pkg "${pkg}")
+  set(${prefix}_PACKAGE "${pkg}" PARENT_SCOPE)
+  set(${prefix}_NAME "${name}" PARENT_SCOPE)
+  set(${prefix}_CLASS "${pkg}.${name}" PARENT_SCOPE)
+endfunction()
+
+set(ZEL_JNI_CLASSES_OK TRUE)
+zel_jni_split_class(ZEL_GAME "${ZELVORA_GAME_CLASS}")
+zel_jni_split_class(ZEL_ACTIVITY "${ZELVORA_ACTIVITY_CLASS}")
+zel_jni_split_class(ZEL_ADS "${ZELVORA_ADS_CLASS}")
+zel_jni_split_class(ZEL_REWARD "${ZELVORA_REWARD_CLASS}")
+if(NOT ZEL_JNI_CLASSES_OK)
+  return()
+endif()
+
+set(ZEL_JNI_JAVA ${PROJECT_BINARY_DIR}/jni/java)
+set(ZEL_JNI_HOST_SOURCES
+  ${ZEL_JNI_JAVA}/src/host/${ZEL_GAME_NAME}.java
+  ${ZEL_JNI_JAVA}/src/host/${ZEL_ACTIVITY_NAME}.java
+  ${ZEL_JNI_JAVA}/src/host/${ZEL_REWARD_NAME}.java
+  ${ZEL_JNI_JAVA}/src/host/Host.java)
+configure_file(${PROJECT_SOURCE_DIR}/jni/java/ZelvoraGame.java.in ${ZEL_JNI_JAVA}/src/host/${ZEL_GAME_NAME}.java @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/jni/testhost/AppActivity.java.in ${ZEL_JNI_JAVA}/src/host/${ZEL_ACTIVITY_NAME}.java @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/jni/testhost/QuorvaneReward.java.in ${ZEL_JNI_JAVA}/src/host/${ZEL_REWARD_NAME}.java @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/jni/testhost/Host.java.in ${ZEL_JNI_JAVA}/src/host/Host.java @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/jni/testhost/ads/Quorvane.java.in ${ZEL_JNI_JAVA}/src/ads/${ZEL_ADS_NAME}.java @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/jni/testhost/ads-bare/Quorvane.java.in ${ZEL_JNI_JAVA}/src/ads-bare/${ZEL_ADS_NAME}.java @ONLY)
+list(APPEND ZEL_JNI_HOST_SOURCES ${PROJECT_SOURCE_DIR}/jni/testhost/HostLog.java)
+file(GLOB ZEL_JNI_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/jni/*.java)
+
+# Class folders, combined per test: host + ads is a complete host, host + ads-bare one whose
+# advertising class lacks the table's methods, host alone one without an advertising class.
+set(ZEL_JNI_CP_HOST ${ZEL_JNI_JAVA}/classes/host)
+set(ZEL_JNI_CP_ADS ${ZEL_JNI_JAVA}/classes/ads)
+set(ZEL_JNI_CP_BARE ${ZEL_JNI_JAVA}/classes/ads-bare)
+set(ZEL_JNI_CP_TESTS ${ZEL_JNI_JAVA}/classes/tests)
+set(ZEL_JAVAC ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -Xlint:all -Werror --release 17)
+
+add_custom_command(OUTPUT ${ZEL_JNI_JAVA}/host.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZEL_JNI_CP_HOST}
+  COMMAND ${ZEL_JAVAC} -d ${ZEL_JNI_CP_HOST} ${ZEL_JNI_HOST_SOURCES}
+  COMMAND ${CMAKE_COMMAND} -E touch ${ZEL_JNI_JAVA}/host.stamp
+  DEPENDS ${ZEL_JNI_HOST_SOURCES}
+  COMMENT "Compiling the Java test host")
+foreach(variant ads ads-bare)
+  add_custom_command(OUTPUT ${ZEL_JNI_JAVA}/${variant}.stamp
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZEL_JNI_JAVA}/classes/${variant}
+    COMMAND ${ZEL_JAVAC} -cp ${ZEL_JNI_CP_HOST} -d ${ZEL_JNI_JAVA}/classes/${variant}
+            ${ZEL_JNI_JAVA}/src/${variant}/${ZEL_ADS_NAME}.java
+    COMMAND ${CMAKE_COMMAND} -E touch ${ZEL_JNI_JAVA}/${variant}.stamp
+    DEPENDS ${ZEL_JNI_JAVA}/src/${variant}/${ZEL_ADS_NAME}.java ${ZEL_JNI_JAVA}/host.stamp
+    COMMENT "Compiling the test host's advertising class (${variant})")
+endforeach()
+add_custom_command(OUTPUT ${ZEL_JNI_JAVA}/tests.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZEL_JNI_CP_TESTS}
+  COMMAND ${ZEL_JAVAC} -cp ${ZEL_JNI_CP_HOST} -d ${ZEL_JNI_CP_TESTS} ${ZEL_JNI_TEST_SOURCES}
+  COMMAND ${CMAKE_COMMAND} -E touch ${ZEL_JNI_JAVA}/tests.stamp
+  DEPENDS ${ZEL_JNI_TEST_SOURCES} ${ZEL_JNI_JAVA}/host.stamp
+  COMMENT "Compiling the JNI test programs")
+add_custom_target(zelvora_jni_java ALL DEPENDS
+  ${ZEL_JNI_JAVA}/host.stamp ${ZEL_JNI_JAVA}/ads.stamp ${ZEL_JNI_JAVA}/ads-bare.stamp ${ZEL_JNI_JAVA}/tests.stamp)
+
+# Test-only natives that read the game's state from Java. They must share the game library's
+# globals, not carry a copy of the game: so they link to libzelvora alone and borrow only the
+# include paths of the game and the engine.
+add_library(zelvora_probe SHARED ${PROJECT_SOURCE_DIR}/tests/jni/probe.cpp)
+set_target_properties(zelvora_probe PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/jni)
+target_link_libraries(zelvora_probe PRIVATE zelvora_jni)
+target_include_directories(zelvora_probe PRIVATE
+  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/engine/include ${JNI_INCLUDE_DIRS})
+target_link_options(zelvora_probe PRIVATE -Wl,--no-undefined ${ZEL_JNI_SANITIZE})
+add_dependencies(zelvora_jni_java zelvora_probe)
+
+# --- ctest ----------------------------------------------------------------------------------------
+
+# The JVM is not built with a sanitizer, so the sanitizer's runtime has to come first into the
+# process, and the C++ runtime right behind it (the java launcher links none, and the runtime must
+# find the real __cxa_throw when it starts). ASan: the JVM uses SIGSEGV itself (null checks,
+# safepoints) and frees little at exit. TSan: see tests/jni/tsan.supp.
+set(ZEL_JNI_ENV "")
+if(ZEL_JNI_SANITIZE MATCHES "address|thread")
+  if(ZEL_JNI_SANITIZE MATCHES "address")
+    set(ZEL_JNI_RUNTIME libasan.so)
+    set(ZEL_JNI_OPTIONS "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1")
+  else()
+    set(ZEL_JNI_RUNTIME libtsan.so)
+    set(ZEL_JNI_OPTIONS "TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/jni/tsan.supp")
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${ZEL_JNI_RUNTIME}
+                  OUTPUT_VARIABLE ZEL_JNI_RUNTIME_PATH OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+                  OUTPUT_VARIABLE ZEL_JNI_LIBSTDCXX OUTPUT_STRIP_TRAILING_WHITESPACE)
+  list(APPEND ZEL_JNI_ENV "LD_PRELOAD=${ZEL_JNI_RUNTIME_PATH}:${ZEL_JNI_LIBSTDCXX}" "${ZEL_JNI_OPTIONS}")
+endif()
+
+function(zel_jni_test name scenario classpath)
+  add_test(NAME ${name}
+    COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${PROJECT_BINARY_DIR}/jni
+            -cp ${classpath} org.zelvora.tests.JniHostTest ${scenario}
+    # Started without an assets folder, the game reads game::defaultManifestPath(), which inside
+    # the game library is relative ("./assets/manifest"): so from the source tree.
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 300
+    # -Xcheck:jni reports a missed exception check or a leaked local reference only as a warning.
+    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|JNI local refs: [0-9]+, exceeds capacity"
+    ENVIRONMENT "${ZEL_JNI_ENV}")
+endfunction()
+
+set(ZEL_JNI_FULL "${ZEL_JNI_CP_TESTS}:${ZEL_JNI_CP_HOST}:${ZEL_JNI_CP_ADS}")
+zel_jni_test(jni_launch launch "${ZEL_JNI_FULL}")
+zel_jni_test(jni_zero_frame_height zero-height "${ZEL_JNI_FULL}")
+zel_jni_test(jni_title_input title "${ZEL_JNI_FULL}")
+zel_jni_test(jni_reward_stress reward-stress "${ZEL_JNI_FULL}")
+zel_jni_test(jni_ads_methods_missing ads-missing "${ZEL_JNI_CP_TESTS}:${ZEL_JNI_CP_HOST}:${ZEL_JNI_CP_BARE}")
+zel_jni_test(jni_ads_class_missing ads-missing "${ZEL_JNI_CP_TESTS}:${ZEL_JNI_CP_HOST}")
