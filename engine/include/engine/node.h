@@ -17,8 +17,10 @@
 namespace zel {
 
 class Action;
+class DrawContext;
 class Scene;
 class Touch;
+struct DrawState;
 
 using ScheduleCallback = std::function<void(float)>;
 
@@ -142,6 +144,18 @@ public:
     virtual void onExit();
     // Stops actions and timers of this node and its subtree.
     virtual void cleanup();
+
+    // --- Drawing (engine/draw.h) --------------------------------------------------------------
+    // Emits this node's own content to `ctx`; `state` carries its world transform and opacity.
+    // Drawing never changes the game's state.
+    virtual void draw(DrawContext& /*ctx*/, const DrawState& /*state*/) const {}
+    // Draws the children with a negative z-order, then this node, then the other children.
+    // Override to change how a subtree is drawn (a clipping node draws its children masked).
+    virtual void drawSubtree(DrawContext& ctx, const DrawState& state) const;
+    // Draws this node and its subtree into the render texture that is open (between its begin
+    // and end) at once, taking the texture's origin as the parent space; does nothing when no
+    // render texture is open.
+    void visit();
 
     // --- Introspection ----------------------------------------------------------------------
     // The class name shown in scene dumps ("Sprite", "Main_Screen").

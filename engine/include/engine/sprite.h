@@ -3,6 +3,7 @@
 
 #include "engine/node.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -10,11 +11,20 @@
 
 namespace zel {
 
+class PixelImage;
+struct ParticleConfig;
+class ParticleSimulation;
+
 // An image known by file name. Its size comes from the asset lookup; a missing image has size 0.
 struct Texture {
     std::string file;
     Size size;
     bool missing = false;
+    // Pixels held in memory (a render texture's image); null for image files.
+    std::shared_ptr<PixelImage> pixels;
+    // A PNG carried inside another file (a particle file's embedded image), zlib- or
+    // gzip-compressed; null for image files.
+    std::shared_ptr<const std::vector<std::uint8_t>> compressedPng;
 };
 using TextureHandle = std::shared_ptr<const Texture>;
 
@@ -66,6 +76,7 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     std::string displayedFile() const override { return texture_ ? texture_->file : std::string(); }
+    void draw(DrawContext& ctx, const DrawState& state) const override;
 
 protected:
     Sprite();
@@ -107,6 +118,7 @@ public:
 
     std::string displayedFile() const override { return fontFile_; }
     const std::string* displayedText() const override { return &text_; }
+    void draw(DrawContext& ctx, const DrawState& state) const override;
 
 protected:
     Label() = default;
@@ -121,25 +133,43 @@ private:
     Size shadowOffset_;
 };
 
-// A particle emitter loaded from a property-list file. Emission itself is the renderer's business;
-// the node keeps whether it is emitting, which is all the game's logic reads.
+// A particle emitter loaded from a property-list file (engine/particles.h). It simulates on the
+// engine's frames while it runs, so whether it is emitting (`isActive`) is the same with or without
+// a renderer: it stops by itself when the file's duration has passed (-1 emits until stopped). The
+// file is read on first use; a system whose file is absent keeps emitting nothing until stopped,
+// and one whose file is malformed starts stopped, with a debug line.
 class ParticleSystem : public Node {
 public:
     static ParticleSystem* create(const std::string& plistFile);
+    // An emitter built in code rather than read from a file.
+    static ParticleSystem* create(const ParticleConfig& config);
+    // Stops emitting; the particles in flight live out their lives.
     void stopSystem() { active_ = false; }
-    void resetSystem() { active_ = true; ++restarts_; }
-    bool isActive() const { return active_; }
+    // Removes every particle and starts emitting again from the beginning of the duration.
+    void resetSystem();
+    bool isActive() const;
     int restartCount() const { return restarts_; }
     const std::string& getFile() const { return file_; }
     std::string displayedFile() const override { return file_; }
+    // Null when the file is absent or malformed.
+    const ParticleConfig* getConfig() const;
+    std::size_t getParticleCount() const;
+
+    void onEnter() override;
+    void update(float dt) override;
+    void draw(DrawContext& ctx, const DrawState& state) const override;
 
 protected:
     ParticleSystem() = default;
 
 private:
+    ParticleSimulation& simulation() const;
+
     std::string file_;
     bool active_ = true;
     int restarts_ = 0;
+    // Created on first use; shared_ptr because the type is only complete in the particle sources.
+    mutable std::shared_ptr<ParticleSimulation> sim_;
 };
 using ParticleSystemQuad = ParticleSystem;
 

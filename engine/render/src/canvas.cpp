@@ -1,0 +1,697 @@
+// Executing draw commands on pixman images.
+//
+// Blending: pixels are premultiplied, and blend factors apply to premultiplied values, with one
+// convention: a source factor of SRC_ALPHA counts as ONE, because the alpha is already in the
+// pixels. So {SRC_ALPHA, ONE_MINUS_SRC_ALPHA} is the ordinary alpha blend (as {ONE, ...} is),
+// {SRC_ALPHA, ONE} adds, and {ZERO, ONE_MINUS_SRC_ALPHA} erases. Pairs that pixman has an operator
+// for go through pixman; the others through a per-pixel loop.
+#include "canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+
+namespace zel::render {
+
+namespace {
+
+// pixman's transforms and polygons are 16.16 fixed point: anything handed to it stays well inside.
+constexpr double kMaxFixed = 30000;
+
+bool isLinearIdentity(const Affine& m) {
+    return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
+}
+
+bool setTransform(pixman_image_t* img, const Affine& m) {
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
+    pixman_transform_t t;
+    t.matrix[0][0] = pixman_double_to_fixed(m.a);
+    t.matrix[0][1] = pixman_double_to_fixed(m.c);
+    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
+    t.matrix[1][0] = pixman_double_to_fixed(m.b);
+    t.matrix[1][1] = pixman_double_to_fixed(m.d);
+    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[2][0] = 0;
+    t.matrix[2][1] = 0;
+    t.matrix[2][2] = pixman_fixed_1;
+    return pixman_image_set_transform(img, &t) != 0;
+}
+
+void clearTransform(pixman_image_t* img) {
+    pixman_image_set_transform(img, nullptr);
+    pixman_image_set_filter(img, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+std::uint16_t c16(double v) { return static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+// A solid premultiplied colour from straight rgb (0..255) and an alpha 0..1.
+pixman_image_t* solid(const Color3B& rgb, double alpha, bool componentAlpha) {
+    pixman_color_t c{c16(rgb.r / 255.0 * alpha), c16(rgb.g / 255.0 * alpha), c16(rgb.b / 255.0 * alpha), c16(alpha)};
+    pixman_image_t* img = pixman_image_create_solid_fill(&c);
+    if (img && componentAlpha) pixman_image_set_component_alpha(img, 1);
+    return img;
+}
+
+pixman_point_fixed_t point(double x, double y) { return {pixman_double_to_fixed(x), pixman_double_to_fixed(y)}; }
+
+// Adds the coverage of a convex polygon to an a8 image whose pixel (0, 0) is device pixel
+// (ox, oy). The polygon is first cut to `x0..x1 × y0..y1` (device pixels, a little larger than
+// the image), so a shape far bigger than the screen stays inside fixed-point range.
+void addPolygon(pixman_image_t* a8, const double* xs, const double* ys, int n, double x0, double y0, double x1, double y1,
+                double ox, double oy) {
+    std::vector<std::pair<double, double>> poly, next;
+    for (int i = 0; i < n; ++i) poly.emplace_back(xs[i], ys[i]);
+    auto cut = [&](auto inside, auto cross) {
+        next.clear();
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const auto& a = poly[i];
+            const auto& b = poly[(i + 1) % poly.size()];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia) next.push_back(a);
+            if (ia != ib) next.push_back(cross(a, b));
+        }
+        poly.swap(next);
+    };
+    auto atX = [](double x) {
+        return [x](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+            const double t = (x - a.first) / (b.first - a.first);
+            return std::pair<double, double>{x, a.second + (b.second - a.second) * t};
+        };
+    };
+    auto atY = [](double y) {
+        return [y](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+            const double t = (y - a.second) / (b.second - a.second);
+            return std::pair<double, double>{a.first + (b.first - a.first) * t, y};
+        };
+    };
+    x0 -= 1;
+    y0 -= 1;
+    x1 += 1;
+    y1 += 1;
+    cut([x0](const auto& p) { return p.first >= x0; }, atX(x0));
+    if (poly.size() >= 3) cut([x1](const auto& p) { return p.first <= x1; }, atX(x1));
+    if (poly.size() >= 3) cut([y0](const auto& p) { return p.second >= y0; }, atY(y0));
+    if (poly.size() >= 3) cut([y1](const auto& p) { return p.second <= y1; }, atY(y1));
+    if (poly.size() < 3) return;
+    std::vector<pixman_triangle_t> tris;
+    for (std::size_t i = 1; i + 1 < poly.size(); ++i)
+        tris.push_back({point(poly[0].first - ox, poly[0].second - oy), point(poly[i].first - ox, poly[i].second - oy),
+                        point(poly[i + 1].first - ox, poly[i + 1].second - oy)});
+    pixman_add_triangles(a8, 0, 0, static_cast<int>(tris.size()), tris.data());
+}
+
+bool bounded(const BlendFunc& b) { return b.dst == BlendFactor::ONE || b.dst == BlendFactor::ONE_MINUS_SRC_ALPHA; }
+
+int a8Stride(int width) { return (width + 3) & ~3; }
+
+pixman_image_t* newA8(int width, int height) {
+    return pixman_image_create_bits(PIXMAN_a8, width, height, nullptr, a8Stride(width));
+}
+
+void threshold(pixman_image_t* a8, float level) {
+    auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
+    const int stride = pixman_image_get_stride(a8), w = pixman_image_get_width(a8), h = pixman_image_get_height(a8);
+    const float cut = level * 255.0f;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < w; ++x) row[x] = static_cast<float>(row[x]) > cut ? 255 : 0;
+    }
+}
+
+struct Releaser {
+    pixman_image_t* img;
+    ~Releaser() {
+        if (img) pixman_image_unref(img);
+    }
+};
+
+double factor(BlendFactor f, bool isSource, int ch, const double* s, const double* d) {
+    switch (f) {
+    case BlendFactor::ZERO: return 0;
+    case BlendFactor::ONE: return 1;
+    case BlendFactor::SRC_ALPHA: return isSource ? 1 : s[3];
+    case BlendFactor::ONE_MINUS_SRC_ALPHA: return 1 - s[3];
+    case BlendFactor::DST_ALPHA: return d[3];
+    case BlendFactor::ONE_MINUS_DST_ALPHA: return 1 - d[3];
+    case BlendFactor::SRC_COLOR: return s[ch];
+    case BlendFactor::ONE_MINUS_SRC_COLOR: return 1 - s[ch];
+    case BlendFactor::DST_COLOR: return d[ch];
+    case BlendFactor::ONE_MINUS_DST_COLOR: return 1 - d[ch];
+    }
+    return 0;
+}
+
+} // namespace
+
+bool pixmanOp(const BlendFunc& blend, pixman_op_t& op) {
+    using F = BlendFactor;
+    const F s = blend.src == F::SRC_ALPHA ? F::ONE : blend.src;
+    const F d = blend.dst;
+    struct Entry {
+        F s, d;
+        pixman_op_t op;
+    };
+    static constexpr Entry table[] = {
+        {F::ZERO, F::ZERO, PIXMAN_OP_CLEAR},
+        {F::ZERO, F::ONE, PIXMAN_OP_DST},
+        {F::ZERO, F::SRC_ALPHA, PIXMAN_OP_IN_REVERSE},
+        {F::ZERO, F::ONE_MINUS_SRC_ALPHA, PIXMAN_OP_OUT_REVERSE},
+        {F::ONE, F::ZERO, PIXMAN_OP_SRC},
+        {F::ONE, F::ONE, PIXMAN_OP_ADD},
+        {F::ONE, F::ONE_MINUS_SRC_ALPHA, PIXMAN_OP_OVER},
+        {F::DST_ALPHA, F::ZERO, PIXMAN_OP_IN},
+        {F::DST_ALPHA, F::ONE_MINUS_SRC_ALPHA, PIXMAN_OP_ATOP},
+        {F::ONE_MINUS_DST_ALPHA, F::ZERO, PIXMAN_OP_OUT},
+        {F::ONE_MINUS_DST_ALPHA, F::ONE, PIXMAN_OP_OVER_REVERSE},
+        {F::ONE_MINUS_DST_ALPHA, F::SRC_ALPHA, PIXMAN_OP_ATOP_REVERSE},
+        {F::ONE_MINUS_DST_ALPHA, F::ONE_MINUS_SRC_ALPHA, PIXMAN_OP_XOR},
+    };
+    for (const Entry& e : table)
+        if (e.s == s && e.d == d) {
+            op = e.op;
+            return true;
+        }
+    return false;
+}
+
+Canvas::Canvas(Resources& resources, pixman_image_t* target, int width, int height, const AffineTransform& worldToDevice,
+               const PixelImage* self)
+    : res_(resources), target_(target), width_(width), height_(height), worldToDevice_(worldToDevice), self_(self) {}
+
+Canvas::~Canvas() {
+    for (ClipLevel& l : clips_) {
+        if (l.stencil) pixman_image_unref(l.stencil);
+        if (l.mask) pixman_image_unref(l.mask);
+    }
+}
+
+void Canvas::fill(std::uint32_t p, pixman_op_t op) {
+    pixman_color_t c{static_cast<std::uint16_t>(((p >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((p >> 8) & 0xFF) * 257),
+                     static_cast<std::uint16_t>((p & 0xFF) * 257), static_cast<std::uint16_t>((p >> 24) * 257)};
+    pixman_rectangle16_t r{0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_)};
+    pixman_image_fill_rectangles(op, target_, &c, 1, &r);
+}
+
+bool Canvas::boxOf(const double* xs, const double* ys, int n, Box& box) const {
+    double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return false;
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    // Nodes parked far outside the screen (the game parks them at 1e8) end here.
+    if (maxX <= 0 || maxY <= 0 || minX >= width_ || minY >= height_) return false;
+    box.x0 = static_cast<int>(std::floor(std::max(minX, 0.0)));
+    box.y0 = static_cast<int>(std::floor(std::max(minY, 0.0)));
+    box.x1 = static_cast<int>(std::ceil(std::min(maxX, static_cast<double>(width_))));
+    box.y1 = static_cast<int>(std::ceil(std::min(maxY, static_cast<double>(height_))));
+    return !box.empty();
+}
+
+pixman_image_t* Canvas::clipMask() const {
+    for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
+        if (it->mask) return it->mask;
+    return nullptr;
+}
+
+Canvas::ClipLevel* Canvas::stencilLevel() {
+    for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
+        if (it->stencil) return &*it;
+    return nullptr;
+}
+
+pixman_image_t* Canvas::tintedSource(pixman_image_t* src, int srcX, int srcY, const Box& box, const Color3B& tint,
+                                     float alpha) {
+    const std::size_t need = static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height());
+    if (res_.scratch.size() < need) res_.scratch.resize(need);
+    pixman_image_t* temp =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
+    if (!temp) return nullptr;
+    const bool tinted = !(tint == Color3B::WHITE);
+    pixman_image_t* mask = tinted || alpha < 1 ? solid(tint, alpha, tinted) : nullptr;
+    Releaser releaseMask{mask};
+    // SRC writes every pixel of the box.
+    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, temp, srcX, srcY, 0, 0, 0, 0, box.width(), box.height());
+    return temp;
+}
+
+void Canvas::blendPixels(pixman_image_t* source, pixman_image_t* coverage, const Box& box, const BlendFunc& blend) {
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    const int dstStride = pixman_image_get_stride(target_);
+    auto* src = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(source));
+    const int srcStride = pixman_image_get_stride(source);
+    auto* cov = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(coverage));
+    const int covStride = pixman_image_get_stride(coverage);
+    for (int y = 0; y < box.height(); ++y) {
+        auto* drow = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(box.y0 + y) * dstStride) + box.x0;
+        auto* srow = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * srcStride);
+        const std::uint8_t* crow = cov + static_cast<std::ptrdiff_t>(y) * covStride;
+        for (int x = 0; x < box.width(); ++x) {
+            if (crow[x] == 0) continue;
+            double s[4], d[4];
+            // Channels in r, g, b, a order.
+            for (int ch = 0; ch < 3; ++ch) {
+                s[ch] = ((srow[x] >> (16 - 8 * ch)) & 0xFF) / 255.0;
+                d[ch] = ((drow[x] >> (16 - 8 * ch)) & 0xFF) / 255.0;
+            }
+            s[3] = (srow[x] >> 24) / 255.0;
+            d[3] = (drow[x] >> 24) / 255.0;
+            const double m = crow[x] / 255.0;
+            std::uint32_t out = 0;
+            for (int ch = 0; ch < 4; ++ch) {
+                double r = s[ch] * factor(blend.src, true, ch, s, d) + d[ch] * factor(blend.dst, false, ch, s, d);
+                r = std::clamp(r, 0.0, 1.0);
+                const double v = d[ch] + (r - d[ch]) * m;
+                const auto byte = static_cast<std::uint32_t>(std::lround(v * 255));
+                out |= byte << (ch == 3 ? 24 : 16 - 8 * ch);
+            }
+            drow[x] = out;
+        }
+    }
+}
+
+void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box) {
+    ClipLevel* level = stencilLevel();
+    if (!level) return;
+    if (level->threshold >= 1) {
+        // The whole quad counts, transparent pixels included.
+        double x[4], y[4];
+        toDevice.apply(0, 0, x[0], y[0]);
+        toDevice.apply(sw, 0, x[1], y[1]);
+        toDevice.apply(sw, sh, x[2], y[2]);
+        toDevice.apply(0, sh, x[3], y[3]);
+        addPolygon(level->stencil, x, y, 4, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        return;
+    }
+    pixman_image_t* alpha = newA8(box.width(), box.height());
+    if (!alpha) return;
+    Releaser release{alpha};
+    Affine inv = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
+    if (!setTransform(src, inv)) return;
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, alpha, 0, 0, 0, 0, 0, 0, box.width(), box.height());
+    clearTransform(src);
+    threshold(alpha, level->threshold);
+    pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+                             box.height());
+}
+
+void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
+                       const BlendFunc& blend) {
+    if (!src || sw <= 0 || sh <= 0) return;
+    Affine toDevice = toDeviceIn;
+    // Three kinds of placement. A whole-pixel translation (unscaled, unrotated: most sprites)
+    // copies pixels, crisp and on pixman's fastest path. An axis-aligned scale covers the pixels
+    // whose centres it covers, edge texels held out to its edge, so a stretched background has no
+    // see-through fringe. Anything rotated or skewed is sampled against transparent surroundings,
+    // which gives it a soft one-pixel edge.
+    const bool translation = isLinearIdentity(toDevice);
+    const bool axisAligned = !translation && std::fabs(toDevice.b) < 1e-9 && std::fabs(toDevice.c) < 1e-9;
+    if (translation) {
+        toDevice = Affine(1, 0, 0, 1, std::round(toDevice.tx), std::round(toDevice.ty));
+    } else if (std::fabs(toDevice.det()) < 1e-12) {
+        return;
+    }
+    double xs[4], ys[4];
+    toDevice.apply(0, 0, xs[0], ys[0]);
+    toDevice.apply(sw, 0, xs[1], ys[1]);
+    toDevice.apply(sw, sh, xs[2], ys[2]);
+    toDevice.apply(0, sh, xs[3], ys[3]);
+    Box box;
+    if (!boxOf(xs, ys, 4, box)) return;
+
+    if (stencilLevel()) {
+        stencilImage(src, sw, sh, toDevice, box);
+        return;
+    }
+    if (alpha <= 0 && bounded(blend)) return;
+    if (axisAligned) {
+        const double minX = std::min(xs[0], xs[2]), maxX = std::max(xs[0], xs[2]);
+        const double minY = std::min(ys[0], ys[2]), maxY = std::max(ys[0], ys[2]);
+        box.x0 = std::max(box.x0, static_cast<int>(std::floor(minX + 0.5)));
+        box.x1 = std::min(box.x1, static_cast<int>(std::floor(maxX + 0.5)));
+        box.y0 = std::max(box.y0, static_cast<int>(std::floor(minY + 0.5)));
+        box.y1 = std::min(box.y1, static_cast<int>(std::floor(maxY + 0.5)));
+        if (box.empty()) return;
+    }
+
+    int srcX = 0, srcY = 0;
+    if (translation) {
+        clearTransform(src);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+        srcX = box.x0 - static_cast<int>(toDevice.tx);
+        srcY = box.y0 - static_cast<int>(toDevice.ty);
+    } else {
+        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0))) return;
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    }
+    struct Restore {
+        pixman_image_t* img;
+        ~Restore() {
+            clearTransform(img);
+            pixman_image_set_repeat(img, PIXMAN_REPEAT_NONE);
+        }
+    } restore{src};
+
+    pixman_op_t op = PIXMAN_OP_OVER;
+    const bool mapped = pixmanOp(blend, op);
+    const bool tinted = !(tint == Color3B::WHITE);
+    const float a = std::min(alpha, 1.0f);
+
+    pixman_image_t* clip = clipMask();
+    if (mapped && bounded(blend) && !tinted && (a >= 1 || !clip)) {
+        pixman_image_t* opacity = a < 1 ? solid(Color3B::WHITE, a, false) : nullptr;
+        Releaser release{opacity};
+        pixman_image_composite32(op, src, opacity ? opacity : clip, target_, srcX, srcY, box.x0, box.y0, box.x0, box.y0,
+                                 box.width(), box.height());
+        return;
+    }
+
+    // Tint, opacity and masks together: the tinted source first, then blend that.
+    pixman_image_t* temp = tintedSource(src, srcX, srcY, box, tint, a);
+    if (!temp) return;
+    Releaser releaseTemp{temp};
+    if (mapped && bounded(blend)) {
+        pixman_image_composite32(op, temp, clip, target_, 0, 0, box.x0, box.y0, box.x0, box.y0, box.width(), box.height());
+        return;
+    }
+    // Blend functions that change the target where the source is transparent (a copy, say) must
+    // be held to the quad itself: the per-pixel path takes the quad's coverage.
+    pixman_image_t* coverage = newA8(box.width(), box.height());
+    if (!coverage) return;
+    Releaser releaseCoverage{coverage};
+    addPolygon(coverage, xs, ys, 4, box.x0, box.y0, box.x1, box.y1, box.x0, box.y0);
+    if (clip)
+        pixman_image_composite32(PIXMAN_OP_IN, clip, nullptr, coverage, box.x0, box.y0, 0, 0, 0, 0, box.width(), box.height());
+    blendPixels(temp, coverage, box, blend);
+}
+
+void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
+    if (!cmd.texture || cmd.texture->missing) return;
+    if (self_ && cmd.texture->pixels.get() == self_) return;
+    std::shared_ptr<SourceImage> img = res_.images.get(cmd.texture, res_.now);
+    if (!img || !img->image) return;
+
+    Rect src = cmd.source;
+    if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, static_cast<float>(img->width), static_cast<float>(img->height));
+    const int sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, img->width);
+    const int sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, img->height);
+    const int sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, img->width);
+    const int sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, img->height);
+    if (sx1 <= sx0 || sy1 <= sy0 || cmd.dest.size.width == 0 || cmd.dest.size.height == 0) return;
+
+    // Source pixels (rows down) onto the destination rectangle (node space, y up).
+    const double kx = cmd.dest.size.width / src.size.width, ky = cmd.dest.size.height / src.size.height;
+    const double dx = cmd.dest.origin.x, dy = cmd.dest.origin.y, dw = cmd.dest.size.width, dh = cmd.dest.size.height;
+    const double offX = (sx0 - src.origin.x) * kx, offY = (sy0 - src.origin.y) * ky;
+    const Affine viewToNode(cmd.flipX ? -kx : kx, 0, 0, cmd.flipY ? ky : -ky, cmd.flipX ? dx + dw - offX : dx + offX,
+                            cmd.flipY ? dy + offY : dy + dh - offY);
+    const Affine toDevice = worldToDevice_ * Affine(state.transform) * viewToNode;
+
+    pixman_image_t* view = img->image;
+    bool ownView = false;
+    if (sx0 != 0 || sy0 != 0 || sx1 != img->width || sy1 != img->height) {
+        const int stride = pixman_image_get_stride(img->image);
+        auto* base = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(img->image));
+        view = pixman_image_create_bits(pixman_image_get_format(img->image), sx1 - sx0, sy1 - sy0,
+                                        reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(sy0) * stride + sx0 * 4),
+                                        stride);
+        if (!view) return;
+        ownView = true;
+    }
+    const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
+    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend);
+    if (ownView) pixman_image_unref(view);
+}
+
+void Canvas::drawText(const DrawState& state, const TextCommand& cmd) {
+    const Affine m = worldToDevice_ * Affine(state.transform);
+    // Rasterised at the size it shows on the target, in quarter steps so a scaling label does
+    // not make a new raster every frame.
+    double k = std::sqrt(std::fabs(m.det()));
+    if (!(k > 0) || !std::isfinite(k)) return;
+    k = std::clamp(std::round(k * 4) / 4, 0.25, 8.0);
+    const TextRaster* r = res_.fonts->raster(cmd, static_cast<float>(k), res_.now);
+    if (!r) return;
+    const Affine rasterToNode(1 / k, 0, 0, -1 / k, r->origin.x, r->origin.y);
+    composite(r->image, r->width, r->height, m * rasterToNode, cmd.tint, state.opacity, BlendFunc::ALPHA_PREMULTIPLIED);
+}
+
+namespace {
+
+// Premultiplied texel with bilinear filtering, edges held (as the pixman paths sample).
+void sampleBilinear(pixman_image_t* img, double u, double v, double out[4]) {
+    const int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(img));
+    const int stride = pixman_image_get_stride(img);
+    const bool opaque = pixman_image_get_format(img) == PIXMAN_x8r8g8b8;
+    u -= 0.5;
+    v -= 0.5;
+    const double fu = std::floor(u), fv = std::floor(v);
+    const double tu = u - fu, tv = v - fv;
+    for (double& o : std::span<double>(out, 4)) o = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int x = std::clamp(static_cast<int>(fu) + (k & 1), 0, w - 1);
+        const int y = std::clamp(static_cast<int>(fv) + (k >> 1), 0, h - 1);
+        const double weight = ((k & 1) ? tu : 1 - tu) * ((k >> 1) ? tv : 1 - tv);
+        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
+        out[0] += weight * ((p >> 16) & 0xFF);
+        out[1] += weight * ((p >> 8) & 0xFF);
+        out[2] += weight * (p & 0xFF);
+        out[3] += weight * (opaque ? 255 : (p >> 24));
+    }
+}
+
+} // namespace
+
+void Canvas::shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,
+                            const TrianglesCommand& cmd, pixman_image_t* texture, float opacity) {
+    const int w = box.width(), h = box.height();
+    auto* out = reinterpret_cast<std::uint32_t*>(pixman_image_get_data(temp));
+    const int stride = pixman_image_get_stride(temp) / 4;
+    std::vector<std::uint8_t> written(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const double tw = texture ? pixman_image_get_width(texture) : 0, th = texture ? pixman_image_get_height(texture) : 0;
+    // First the pixels whose centres lie inside a triangle; then the antialiased fringe just
+    // outside, coloured from the nearest triangle.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t t = 0; t * 3 + 2 < xs.size(); ++t) {
+            const double* x = &xs[t * 3];
+            const double* y = &ys[t * 3];
+            const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+            if (std::fabs(area) < 1e-9) continue;
+            const double len[3] = {std::hypot(x[2] - x[1], y[2] - y[1]), std::hypot(x[0] - x[2], y[0] - y[2]),
+                                   std::hypot(x[1] - x[0], y[1] - y[0])};
+            const int px0 = std::max(box.x0, static_cast<int>(std::floor(std::min({x[0], x[1], x[2]}))) - 1);
+            const int px1 = std::min(box.x1, static_cast<int>(std::ceil(std::max({x[0], x[1], x[2]}))) + 1);
+            const int py0 = std::max(box.y0, static_cast<int>(std::floor(std::min({y[0], y[1], y[2]}))) - 1);
+            const int py1 = std::min(box.y1, static_cast<int>(std::ceil(std::max({y[0], y[1], y[2]}))) + 1);
+            const Vertex* v = &cmd.vertices[t * 3];
+            for (int py = py0; py < py1; ++py) {
+                for (int px = px0; px < px1; ++px) {
+                    const std::size_t i = static_cast<std::size_t>(py - box.y0) * static_cast<std::size_t>(w) +
+                                          static_cast<std::size_t>(px - box.x0);
+                    if (written[i]) continue;
+                    const double cx = px + 0.5, cy = py + 0.5;
+                    double l[3];
+                    l[0] = ((x[1] - cx) * (y[2] - cy) - (x[2] - cx) * (y[1] - cy)) / area;
+                    l[1] = ((x[2] - cx) * (y[0] - cy) - (x[0] - cx) * (y[2] - cy)) / area;
+                    l[2] = 1 - l[0] - l[1];
+                    if (pass == 0) {
+                        if (l[0] < 0 || l[1] < 0 || l[2] < 0) continue;
+                    } else {
+                        bool near = true;
+                        for (int k = 0; k < 3; ++k)
+                            if (l[k] * std::fabs(area) / len[k] < -1.5) near = false;
+                        if (!near) continue;
+                        double sum = 0;
+                        for (double& lk : l) sum += (lk = std::max(lk, 0.0));
+                        for (double& lk : l) lk /= sum;
+                    }
+                    double c[4] = {0, 0, 0, 0};
+                    double uv[2] = {0, 0};
+                    for (int k = 0; k < 3; ++k) {
+                        c[0] += l[k] * v[k].color.r;
+                        c[1] += l[k] * v[k].color.g;
+                        c[2] += l[k] * v[k].color.b;
+                        c[3] += l[k] * v[k].color.a;
+                        uv[0] += l[k] * v[k].texCoord.x;
+                        uv[1] += l[k] * v[k].texCoord.y;
+                    }
+                    const double a = c[3] / 255.0 * opacity;
+                    double p[4] = {255, 255, 255, 255};
+                    if (texture) sampleBilinear(texture, uv[0] * tw, uv[1] * th, p);
+                    const auto byte = [](double value) { return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 255.0))); };
+                    out[static_cast<std::ptrdiff_t>(py - box.y0) * stride + (px - box.x0)] =
+                        byte(p[3] * a) << 24 | byte(p[0] * c[0] / 255.0 * a) << 16 | byte(p[1] * c[1] / 255.0 * a) << 8 |
+                        byte(p[2] * c[2] / 255.0 * a);
+                    written[i] = 1;
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (!written[i]) out[static_cast<std::ptrdiff_t>(i / static_cast<std::size_t>(w)) * stride + static_cast<std::ptrdiff_t>(i % static_cast<std::size_t>(w))] = 0;
+}
+
+void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) {
+    const std::size_t count = cmd.vertices.size() / 3;
+    if (count == 0) return;
+    std::shared_ptr<SourceImage> img;
+    if (cmd.texture) {
+        if (cmd.texture->missing || (self_ && cmd.texture->pixels.get() == self_)) return;
+        img = res_.images.get(cmd.texture, res_.now);
+        if (!img || !img->image) return;
+    }
+    const Affine m = worldToDevice_ * Affine(state.transform);
+    std::vector<double> xs(count * 3), ys(count * 3);
+    for (std::size_t i = 0; i < count * 3; ++i) m.apply(cmd.vertices[i].position.x, cmd.vertices[i].position.y, xs[i], ys[i]);
+    Box box;
+    if (!boxOf(xs.data(), ys.data(), static_cast<int>(xs.size()), box)) return;
+
+    // One colour for the whole command, and (textured) one placement of the texture: then pixman
+    // draws it in one pass through the triangles' coverage.
+    const Color4B first = cmd.vertices[0].color;
+    bool uniform = true;
+    for (std::size_t i = 0; i < count * 3 && uniform; ++i) uniform = cmd.vertices[i].color == first;
+    std::optional<Affine> placement;
+    if (img && uniform) {
+        for (std::size_t t = 0; t < count && uniform; ++t) {
+            const Vertex* v = &cmd.vertices[t * 3];
+            const double sx[3] = {v[0].texCoord.x * img->width, v[1].texCoord.x * img->width, v[2].texCoord.x * img->width};
+            const double sy[3] = {v[0].texCoord.y * img->height, v[1].texCoord.y * img->height, v[2].texCoord.y * img->height};
+            const Affine s(sx[1] - sx[0], sy[1] - sy[0], sx[2] - sx[0], sy[2] - sy[0], sx[0], sy[0]);
+            const double* x = &xs[t * 3];
+            const double* y = &ys[t * 3];
+            const Affine p(x[1] - x[0], y[1] - y[0], x[2] - x[0], y[2] - y[0], x[0], y[0]);
+            if (std::fabs(s.det()) < 1e-9) continue;
+            const Affine a = p * s.inverse();
+            if (!placement) {
+                placement = a;
+            } else {
+                const Affine& q = *placement;
+                uniform = std::fabs(a.a - q.a) < 1e-6 && std::fabs(a.b - q.b) < 1e-6 && std::fabs(a.c - q.c) < 1e-6 &&
+                          std::fabs(a.d - q.d) < 1e-6 && std::fabs(a.tx - q.tx) < 1e-3 && std::fabs(a.ty - q.ty) < 1e-3;
+            }
+        }
+        if (!placement) return;  // every triangle maps the texture to a line
+    }
+    const Color3B tint{first.r, first.g, first.b};
+    const float alpha = std::min(1.0f, state.opacity * first.a / 255.0f);
+
+    ClipLevel* level = stencilLevel();
+    if (level && (level->threshold >= 1 || (!img && uniform))) {
+        if (level->threshold >= 1 || first.a / 255.0f > level->threshold)
+            for (std::size_t t = 0; t < count; ++t)
+                addPolygon(level->stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        return;
+    }
+    if (!level && state.opacity <= 0 && bounded(cmd.blend)) return;
+
+    // The union of the triangles: neighbours' antialiased edges add up, so no seam shows.
+    pixman_image_t* coverage = newA8(box.width(), box.height());
+    if (!coverage) return;
+    Releaser releaseCoverage{coverage};
+    for (std::size_t t = 0; t < count; ++t)
+        addPolygon(coverage, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, box.x0, box.y0);
+    pixman_image_t* clip = level ? nullptr : clipMask();
+    if (clip)
+        pixman_image_composite32(PIXMAN_OP_IN, clip, nullptr, coverage, box.x0, box.y0, 0, 0, 0, 0, box.width(), box.height());
+
+    pixman_op_t op = PIXMAN_OP_OVER;
+    const bool direct = pixmanOp(cmd.blend, op) && bounded(cmd.blend) && !level;
+    pixman_image_t* source = nullptr;
+    Releaser releaseSource{nullptr};
+    if (uniform && !img && direct) {
+        source = solid(tint, alpha, false);
+    } else if (uniform && img) {
+        if (!setTransform(img->image, placement->inverse() * Affine(1, 0, 0, 1, box.x0, box.y0))) return;
+        pixman_image_set_filter(img->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(img->image, PIXMAN_REPEAT_PAD);
+        source = tintedSource(img->image, 0, 0, box, tint, alpha);
+        clearTransform(img->image);
+        pixman_image_set_repeat(img->image, PIXMAN_REPEAT_NONE);
+    } else {
+        const std::size_t need = static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height());
+        if (res_.scratch.size() < need) res_.scratch.resize(need);
+        source = pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
+        if (source) {
+            if (uniform) {
+                pixman_image_t* fillColour = solid(tint, alpha, false);
+                Releaser releaseFill{fillColour};
+                pixman_image_composite32(PIXMAN_OP_SRC, fillColour, nullptr, source, 0, 0, 0, 0, 0, 0, box.width(), box.height());
+            } else {
+                shadeTriangles(source, box, xs, ys, cmd, img ? img->image : nullptr, state.opacity);
+            }
+        }
+    }
+    releaseSource.img = source;
+    if (!source) return;
+
+    if (level) {
+        // A stencil with a threshold: what the triangles draw counts where its alpha is enough.
+        pixman_image_t* a8 = newA8(box.width(), box.height());
+        Releaser releaseA8{a8};
+        if (!a8) return;
+        pixman_image_composite32(PIXMAN_OP_SRC, source, coverage, a8, 0, 0, 0, 0, 0, 0, box.width(), box.height());
+        threshold(a8, level->threshold);
+        pixman_image_composite32(PIXMAN_OP_ADD, a8, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+                                 box.height());
+        return;
+    }
+    if (direct)
+        pixman_image_composite32(op, source, coverage, target_, 0, 0, 0, 0, box.x0, box.y0, box.width(), box.height());
+    else
+        blendPixels(source, coverage, box, cmd.blend);
+}
+
+void Canvas::beginStencil(float alphaThreshold) {
+    if (stencilLevel()) {
+        // A clipping node inside a stencil: what it draws counts towards that stencil, unclipped.
+        clips_.push_back(ClipLevel{nullptr, nullptr, 1, true});
+        return;
+    }
+    ClipLevel level;
+    level.stencil = newA8(width_, height_);
+    level.threshold = alphaThreshold;
+    if (!level.stencil) {
+        level.passThrough = true;
+    }
+    clips_.push_back(level);
+}
+
+void Canvas::beginClipped(bool inverted) {
+    if (clips_.empty()) return;
+    ClipLevel& level = clips_.back();
+    if (level.passThrough || !level.stencil) return;
+    level.mask = level.stencil;
+    level.stencil = nullptr;
+    if (inverted) {
+        auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(level.mask));
+        const int stride = pixman_image_get_stride(level.mask);
+        for (int y = 0; y < height_; ++y) {
+            std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width_; ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
+        }
+    }
+    // Inside an enclosing clip, only what both let through shows.
+    for (auto it = std::next(clips_.rbegin()); it != clips_.rend(); ++it)
+        if (it->mask) {
+            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, it->mask, nullptr, level.mask, 0, 0, 0, 0, 0, 0, width_, height_);
+            break;
+        }
+}
+
+void Canvas::endClip() {
+    if (clips_.empty()) return;
+    ClipLevel& level = clips_.back();
+    if (level.stencil) pixman_image_unref(level.stencil);
+    if (level.mask) pixman_image_unref(level.mask);
+    clips_.pop_back();
+}
+
+} // namespace zel::render

@@ -1,0 +1,151 @@
+// The software renderer's insides: decoded images, and the DrawContext that executes draw commands
+// on a pixman image (the frame, or a render texture's pixels).
+#pragma once
+
+#include "engine/draw.h"
+#include "engine/pixel_image.h"
+#include "font_engine.h"
+
+#include <pixman.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zel::render {
+
+// Affine maps in double precision: pixman's fixed-point transforms are built from their inverses.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Affine() = default;
+    Affine(double a_, double b_, double c_, double d_, double tx_, double ty_) : a(a_), b(b_), c(c_), d(d_), tx(tx_), ty(ty_) {}
+    explicit Affine(const AffineTransform& t) : a(t.a), b(t.b), c(t.c), d(t.d), tx(t.tx), ty(t.ty) {}
+    // this ∘ o: apply `o` first.
+    Affine operator*(const Affine& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
+                b * o.tx + d * o.ty + ty};
+    }
+    double det() const { return a * d - b * c; }
+    Affine inverse() const {
+        const double k = 1.0 / det();
+        return {d * k, -b * k, -c * k, a * k, (c * ty - d * tx) * k, (b * tx - a * ty) * k};
+    }
+    void apply(double x, double y, double& ox, double& oy) const {
+        ox = a * x + c * y + tx;
+        oy = b * x + d * y + ty;
+    }
+};
+
+// A decoded image, ready to composite. Owns one pixman reference.
+struct SourceImage {
+    pixman_image_t* image = nullptr;
+    int width = 0, height = 0;
+    std::uint64_t lastUsed = 0;
+    SourceImage() = default;
+    SourceImage(const SourceImage&) = delete;
+    SourceImage& operator=(const SourceImage&) = delete;
+    ~SourceImage();
+};
+
+// Decoded images, one per file (and per embedded image); a texture's lookup is remembered by the
+// texture, so a frame does not touch the file system.
+class ImageCache {
+public:
+    // Null when there is nothing to draw (missing or unreadable image). A render texture's pixels
+    // are wrapped, not copied.
+    std::shared_ptr<SourceImage> get(const TextureHandle& texture, std::uint64_t now);
+    // Forgets images not drawn for a while (they are read again when they show up), so a long
+    // game does not keep every screen it has shown decoded.
+    void prune(std::uint64_t now);
+    void clear();
+
+private:
+    std::shared_ptr<SourceImage> loadFile(const std::string& name);
+    std::shared_ptr<SourceImage> loadEmbedded(const Texture& texture);
+
+    struct Remembered {
+        std::weak_ptr<const Texture> owner;
+        std::shared_ptr<SourceImage> image;
+    };
+    struct Embedded {
+        std::weak_ptr<const std::vector<std::uint8_t>> owner;
+        std::shared_ptr<SourceImage> image;
+    };
+    std::unordered_map<const Texture*, Remembered> byTexture_;
+    std::unordered_map<std::string, std::shared_ptr<SourceImage>> byPath_;
+    std::unordered_map<const void*, Embedded> byData_;
+};
+
+// What every canvas of one renderer shares.
+struct Resources {
+    ImageCache images;
+    std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
+    std::vector<std::uint32_t> scratch;  // the tinted-source temporary
+    std::uint64_t now = 0;               // frames drawn, for the caches' ages
+};
+
+// Pixman op for a blend function, or none (the per-pixel path blends those).
+bool pixmanOp(const BlendFunc& blend, pixman_op_t& op);
+
+class Canvas final : public DrawContext {
+public:
+    // `worldToDevice` maps world (design) coordinates to the target's pixels. `self` is the pixel
+    // buffer behind `target` when it is a render texture's, so that texture is never drawn into
+    // itself.
+    Canvas(Resources& resources, pixman_image_t* target, int width, int height, const AffineTransform& worldToDevice,
+           const PixelImage* self = nullptr);
+    ~Canvas() override;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    void drawImage(const DrawState& state, const ImageCommand& cmd) override;
+    void drawTriangles(const DrawState& state, const TrianglesCommand& cmd) override;
+    void drawText(const DrawState& state, const TextCommand& cmd) override;
+    void beginStencil(float alphaThreshold) override;
+    void beginClipped(bool inverted) override;
+    void endClip() override;
+
+    // Covers the whole target with a premultiplied colour.
+    void fill(std::uint32_t premultipliedArgb, pixman_op_t op);
+
+private:
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int width() const { return x1 - x0; }
+        int height() const { return y1 - y0; }
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    struct ClipLevel {
+        pixman_image_t* stencil = nullptr;  // coverage being built
+        pixman_image_t* mask = nullptr;     // effective mask once clipped drawing starts
+        float threshold = 1;
+        bool passThrough = false;           // a clip inside a stencil: its children add to that stencil
+    };
+
+    // Draws the `sw`×`sh` image `src` placed by `toDevice` (source pixels → device pixels).
+    void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
+                   const BlendFunc& blend);
+    void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box);
+    // Per-pixel colours (and texels) interpolated across triangles whose vertices differ.
+    void shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,
+                        const TrianglesCommand& cmd, pixman_image_t* texture, float opacity);
+    void blendPixels(pixman_image_t* source, pixman_image_t* coverage, const Box& box, const BlendFunc& blend);
+    bool boxOf(const double* xs, const double* ys, int n, Box& box) const;
+    // The source over `box` (from source pixel srcX, srcY under its current transform), tinted
+    // and scaled by alpha, in the scratch buffer.
+    pixman_image_t* tintedSource(pixman_image_t* src, int srcX, int srcY, const Box& box, const Color3B& tint,
+                                 float alpha);
+    pixman_image_t* clipMask() const;
+    ClipLevel* stencilLevel();
+
+    Resources& res_;
+    pixman_image_t* target_;
+    int width_, height_;
+    Affine worldToDevice_;
+    const PixelImage* self_;
+    std::vector<ClipLevel> clips_;
+};
+
+} // namespace zel::render

@@ -1,0 +1,113 @@
+// Decoded images for the software renderer.
+#include "canvas.h"
+
+#include "engine/assets.h"
+#include "engine/event_log.h"
+#include "engine/render/png_io.h"
+
+namespace zel::render {
+
+namespace {
+
+// An embedded particle image larger than this once inflated is refused.
+constexpr std::size_t kMaxInflated = 64u << 20;
+// Frames an image stays decoded without being drawn (half a minute).
+constexpr std::uint64_t kImageLifetime = 1800;
+
+std::shared_ptr<SourceImage> toPixman(const png::RgbaImage& rgba) {
+    bool opaque = true;
+    const std::size_t n = static_cast<std::size_t>(rgba.width) * static_cast<std::size_t>(rgba.height);
+    for (std::size_t i = 0; i < n && opaque; ++i) opaque = rgba.rgba[i * 4 + 3] == 255;
+    // An opaque image is marked so, which lets pixman copy instead of blend.
+    pixman_image_t* img = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, rgba.width, rgba.height,
+                                                   nullptr, rgba.width * 4);
+    if (!img) return nullptr;
+    auto* out = reinterpret_cast<std::uint32_t*>(pixman_image_get_data(img));
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* p = &rgba.rgba[i * 4];
+        out[i] = premultipliedArgb(Color4B{p[0], p[1], p[2], p[3]});
+    }
+    auto s = std::make_shared<SourceImage>();
+    s->image = img;
+    s->width = rgba.width;
+    s->height = rgba.height;
+    return s;
+}
+
+} // namespace
+
+SourceImage::~SourceImage() {
+    if (image) pixman_image_unref(image);
+}
+
+std::shared_ptr<SourceImage> ImageCache::get(const TextureHandle& texture, std::uint64_t now) {
+    if (!texture || texture->missing) return nullptr;
+    if (const auto& pixels = texture->pixels) {
+        if (pixels->width() == 0 || pixels->height() == 0) return nullptr;
+        auto s = std::make_shared<SourceImage>();
+        s->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, pixels->width(), pixels->height(), pixels->data(),
+                                            static_cast<int>(pixels->strideBytes()));
+        s->width = pixels->width();
+        s->height = pixels->height();
+        return s->image ? s : nullptr;
+    }
+    if (auto it = byTexture_.find(texture.get()); it != byTexture_.end()) {
+        if (it->second.owner.lock() == texture) {
+            if (it->second.image) it->second.image->lastUsed = now;
+            return it->second.image;
+        }
+        byTexture_.erase(it);  // an old texture's address reused by a new one
+    }
+    std::shared_ptr<SourceImage> image = texture->compressedPng ? loadEmbedded(*texture) : loadFile(texture->file);
+    if (image) image->lastUsed = now;
+    byTexture_[texture.get()] = Remembered{texture, image};
+    return image;
+}
+
+std::shared_ptr<SourceImage> ImageCache::loadFile(const std::string& name) {
+    // No file (manifest mode has sizes only, or the pack lacks it): nothing to draw. The engine
+    // reported a missing image when its texture was made.
+    auto path = Assets::instance().fullPath(name);
+    if (!path) return nullptr;
+    const std::string key = path->string();
+    if (auto it = byPath_.find(key); it != byPath_.end()) return it->second;
+    std::string why;
+    std::shared_ptr<SourceImage> image;
+    if (auto rgba = png::readFile(*path, &why)) image = toPixman(*rgba);
+    if (!image) logDebug("image " + name + " could not be read (" + (why.empty() ? "out of memory" : why) + "); it draws as nothing");
+    byPath_[key] = image;
+    return image;
+}
+
+std::shared_ptr<SourceImage> ImageCache::loadEmbedded(const Texture& texture) {
+    const auto& data = texture.compressedPng;
+    if (auto it = byData_.find(data.get()); it != byData_.end()) {
+        if (it->second.owner.lock() == data) return it->second.image;
+        byData_.erase(it);
+    }
+    std::string why;
+    std::shared_ptr<SourceImage> image;
+    if (auto bytes = png::inflate(data->data(), data->size(), kMaxInflated, &why)) {
+        if (auto rgba = png::readMemory(bytes->data(), bytes->size(), &why)) image = toPixman(*rgba);
+    }
+    if (!image)
+        logDebug("embedded particle image" + (texture.file.empty() ? std::string() : " " + texture.file) +
+                 " could not be read (" + why + "); the particles draw as nothing");
+    byData_[data.get()] = Embedded{data, image};
+    return image;
+}
+
+void ImageCache::prune(std::uint64_t now) {
+    auto stale = [now](const std::shared_ptr<SourceImage>& img) { return img && now - img->lastUsed > kImageLifetime; };
+    std::erase_if(byTexture_, [&](const auto& kv) { return kv.second.owner.expired() || stale(kv.second.image); });
+    std::erase_if(byData_, [&](const auto& kv) { return kv.second.owner.expired() || stale(kv.second.image); });
+    std::erase_if(byPath_, [&](const auto& kv) { return stale(kv.second); });
+}
+
+void ImageCache::clear() {
+    byTexture_.clear();
+    byPath_.clear();
+    byData_.clear();
+}
+
+} // namespace zel::render

@@ -1,0 +1,175 @@
+// Render textures: painting stamps and snapshots into them when the game asks, the erase brush,
+// and what they keep without a drawing backend.
+#include "render_support.h"
+
+#include "engine/render_texture.h"
+
+using namespace zel;
+using namespace rendertest;
+
+namespace {
+
+class RenderTextureTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        writeSolid(asset("dot.png"), 10, 10, rgba(255, 255, 255));
+        writeSolid(asset("soft_dot.png"), 10, 10, rgba(255, 255, 255, 128));
+        writeSolid(asset("red.png"), 20, 20, rgba(255, 0, 0));
+        writeSolid(asset("floor.png"), kSize, kSize, rgba(0, 0, 255));
+    }
+
+    // A window-sized texture at the window centre, as the game makes them.
+    RenderTexture* windowTexture() {
+        RenderTexture* rt = RenderTexture::create(kSize, kSize);
+        rt->setPosition(kSize / 2.0f, kSize / 2.0f);
+        scene_->addChild(rt, 1);
+        return rt;
+    }
+
+    // An erasing stamp at a window point, drawn and thrown away, as the spa's brush does.
+    void erase(RenderTexture* rt, const std::string& file, Vec2 at) {
+        rt->begin();
+        Sprite* stamp = Sprite::create(file);
+        stamp->setScale(2);
+        stamp->setBlendFunc(BlendFunc::ERASE);
+        stamp->setPosition(at);
+        stamp->visit();
+        rt->end();
+    }
+};
+
+TEST_F(RenderTextureTest, EraseBrushCutsAHoleThatShowsWhatIsBelow) {
+    place("floor.png", 0, 0, -1);
+    RenderTexture* rt = windowTexture();
+    rt->clear(1, 1, 1, 1);
+    erase(rt, "dot.png", {50, 50});
+    erase(rt, "soft_dot.png", {150, 150});
+
+    // In the texture: world (x, y) is pixel (x, height − y).
+    EXPECT_TRUE(near(rt->getImage().pixel(50, 150), rgba(0, 0, 0, 0)));
+    EXPECT_TRUE(near(rt->getImage().pixel(150, 50), rgba(127, 127, 127, 127)));  // half erased
+    EXPECT_TRUE(near(rt->getImage().pixel(100, 100), rgba(255, 255, 255)));
+    EXPECT_EQ(rt->getDrawCount(), 2u);
+
+    draw();
+    EXPECT_TRUE(near(at(50, 50), rgba(0, 0, 255)));     // the floor through the hole
+    EXPECT_TRUE(near(at(41, 41), rgba(0, 0, 255)));     // the stamp is 20 wide, scale 2
+    EXPECT_TRUE(near(at(38, 50), rgba(255, 255, 255)));
+    EXPECT_TRUE(near(at(150, 150), rgba(127, 127, 255)));
+    EXPECT_TRUE(near(at(100, 100), rgba(255, 255, 255)));
+
+    rt->clear(0, 0, 0, 0);
+    EXPECT_EQ(rt->getDrawCount(), 0u);
+    draw();
+    EXPECT_TRUE(near(at(100, 100), rgba(0, 0, 255)));
+}
+
+TEST_F(RenderTextureTest, SnapshotDrawsASubtreeWithItsOwnTransformButNotItsParents) {
+    // The screen is scaled and faded; the snapshot of its layer is not.
+    Node* screen = Node::create();
+    screen->setScale(0.5f);
+    screen->setOpacity(100);
+    scene_->addChild(screen);
+    Node* layer = Node::create();
+    layer->setPosition(10, 0);
+    screen->addChild(layer);
+    Sprite* a = Sprite::create("red.png");
+    a->setAnchorPoint({0, 0});
+    a->setPosition(20, 20);
+    layer->addChild(a);
+    Sprite* b = Sprite::create("dot.png");
+    b->setAnchorPoint({0, 0});
+    b->setPosition(25, 25);
+    layer->addChild(b, -1);  // under `a`
+    Sprite* hidden = Sprite::create("dot.png");
+    hidden->setAnchorPoint({0, 0});
+    hidden->setPosition(100, 100);
+    hidden->setVisible(false);
+    layer->addChild(hidden);
+
+    RenderTexture* rt = RenderTexture::create(kSize, kSize);
+    rt->begin();
+    layer->visit();
+    rt->end();
+
+    const PixelImage& img = rt->getImage();
+    auto world = [&](int x, int y) { return img.pixel(x, kSize - 1 - y); };
+    EXPECT_TRUE(near(world(10 + 20 + 2, 20 + 2), rgba(255, 0, 0)));   // layer offset, no parent scale
+    EXPECT_TRUE(near(world(10 + 20 + 7, 20 + 7), rgba(255, 0, 0)));   // `a` covers `b`
+    EXPECT_TRUE(near(world(10 + 20 + 25, 20 + 2), rgba(0, 0, 0, 0)));
+    EXPECT_TRUE(near(world(115, 115), rgba(0, 0, 0, 0)));              // invisible nodes stay out
+
+    // The layer's own scale does apply.
+    layer->setScale(2);
+    rt->clear(0, 0, 0, 0);
+    rt->begin();
+    layer->visit();
+    rt->end();
+    EXPECT_TRUE(near(world(10 + 40 + 2, 40 + 2), rgba(255, 0, 0)));
+    EXPECT_TRUE(near(world(10 + 40 + 38, 40 + 38), rgba(255, 0, 0)));
+}
+
+TEST_F(RenderTextureTest, VisitOutsideBeginAndEndDrawsNothingAndNestingDrawsIntoTheInnermost) {
+    RenderTexture* outer = RenderTexture::create(50, 50);
+    RenderTexture* inner = RenderTexture::create(50, 50);
+    Sprite* s = Sprite::create("red.png");
+    s->setPosition(25, 25);
+    s->visit();
+    EXPECT_EQ(outer->getDrawCount() + inner->getDrawCount(), 0u);
+
+    outer->begin();
+    inner->begin();
+    s->visit();
+    inner->end();
+    s->setPosition(5, 5);
+    s->visit();
+    outer->end();
+    EXPECT_TRUE(near(inner->getImage().pixel(25, 25), rgba(255, 0, 0)));
+    EXPECT_TRUE(near(inner->getImage().pixel(2, 47), rgba(0, 0, 0, 0)));
+    EXPECT_TRUE(near(outer->getImage().pixel(2, 47), rgba(255, 0, 0)));
+    EXPECT_TRUE(near(outer->getImage().pixel(25, 25), rgba(0, 0, 0, 0)));
+    EXPECT_FALSE(outer->isDrawing());
+
+    outer->end();
+    EXPECT_TRUE(logged("render texture end() without begin()"));
+}
+
+TEST_F(RenderTextureTest, ATextureInsideTheSnapshottedTreeIsNotDrawnIntoItself) {
+    Node* layer = Node::create();
+    scene_->addChild(layer);
+    RenderTexture* rt = RenderTexture::create(kSize, kSize);
+    rt->setPosition(kSize / 2.0f, kSize / 2.0f);
+    layer->addChild(rt);
+    rt->clear(0, 1, 0, 1);
+    Sprite* s = Sprite::create("red.png");
+    s->setAnchorPoint({0, 0});
+    layer->addChild(s);
+
+    rt->begin();
+    layer->visit();
+    rt->end();
+    EXPECT_TRUE(near(rt->getImage().pixel(5, kSize - 5), rgba(255, 0, 0)));
+    EXPECT_TRUE(near(rt->getImage().pixel(100, 100), rgba(0, 255, 0)));
+}
+
+TEST_F(RenderTextureTest, WithoutABackendTheTextureKeepsItsLogicalState) {
+    renderer_.reset();  // uninstalls the painter
+    ASSERT_EQ(RenderTexture::painter(), nullptr);
+    RenderTexture* rt = RenderTexture::create(kSize, kSize);
+    EXPECT_EQ(rt->getContentSize(), Size(kSize, kSize));
+    EXPECT_EQ(rt->getSprite()->getContentSize(), Size(kSize, kSize));
+    rt->clear(1, 0, 0, 0.5f);
+    EXPECT_TRUE(near(rt->getImage().pixel(3, 3), rgba(128, 0, 0, 128)));
+    erase(rt, "dot.png", {50, 50});
+    erase(rt, "dot.png", {60, 50});
+    EXPECT_EQ(rt->getDrawCount(), 2u);
+    EXPECT_TRUE(near(rt->getImage().pixel(50, 150), rgba(128, 0, 0, 128)));  // nothing could paint
+
+    RenderTexture* empty = RenderTexture::create(0, 120);
+    EXPECT_EQ(empty->getImage().width(), 0);
+    EXPECT_TRUE(logged("sizes must be positive"));
+    empty->clear(1, 1, 1, 1);  // harmless
+}
+
+} // namespace
