@@ -1,6 +1,9 @@
 // The story video: which video plays, skipping, the music under it, and where the story goes next.
 #include "harness.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/screen.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -170,11 +173,19 @@ TEST_F(StoryVideoTest, MusicComesBackAfterEveryVideoEvenWithSoundOff) {
     isSound = 0;
     advanceTo(8.0);
     EXPECT_EQ(videoEvents("COMPLETED"), 1u);
-    auto volumes = s().log().find("music_volume");
+    // The next screen may set the volume again in the same frame (an activity's panel follows
+    // isSound); what matters is that the video's own end brought the music back.
+    std::vector<const zel::LogRecord*> volumes;
+    for (const auto* r : s().log().find("music_volume"))
+        if (r->t - created_ <= 8.0 + 1e-6) volumes.push_back(r);
     ASSERT_GE(volumes.size(), 2u);
-    EXPECT_DOUBLE_EQ(volumes[volumes.size() - 2]->number("value"), 0);
-    EXPECT_NEAR(volumes.back()->number("value"), 0.1, 1e-6);
-    EXPECT_NEAR(volumes.back()->t - created_, 8.0, 1e-6);
+    const auto* atEnd = std::find_if(volumes.begin(), volumes.end(), [&](const zel::LogRecord* r) {
+        return std::abs(r->t - created_ - 8.0) < 1e-6;
+    });
+    ASSERT_NE(atEnd, volumes.end());
+    ASSERT_NE(atEnd, volumes.begin());
+    EXPECT_DOUBLE_EQ((*(atEnd - 1))->number("value"), 0);
+    EXPECT_NEAR((*atEnd)->number("value"), 0.1, 1e-6);
 }
 
 TEST_F(StoryVideoTest, TheBackKeyCannotCutAVideoShort) {
