@@ -179,7 +179,7 @@ TEST_F(StoryVideoTest, MusicComesBackAfterEveryVideoEvenWithSoundOff) {
     for (const auto* r : s().log().find("music_volume"))
         if (r->t - created_ <= 8.0 + 1e-6) volumes.push_back(r);
     ASSERT_GE(volumes.size(), 2u);
-    const auto* atEnd = std::find_if(volumes.begin(), volumes.end(), [&](const zel::LogRecord* r) {
+    auto atEnd = std::find_if(volumes.begin(), volumes.end(), [&](const zel::LogRecord* r) {
         return std::abs(r->t - created_ - 8.0) < 1e-6;
     });
     ASSERT_NE(atEnd, volumes.end());
