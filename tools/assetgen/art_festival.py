@@ -1,0 +1,628 @@
+"""Rangoli patterns and tools, gift boxes with their ribbons and papers, greeting cards, and the
+firecracker night scene."""
+import math
+
+from . import util
+from .art_common import button, lamp, thumbnail
+from .canvas import (INK, WHITE, circle, ellipse, festive_background, fill, fill_stroke, fit_text, heart, hsv, linear,
+                     mix, poly, radial, rgb255, rrect, star, stroke, style_colour, text)
+
+# ---------------------------------------------------------------- rangoli
+
+PALETTE = [(34, 22, 146), (11, 68, 37), (207, 0, 115), (113, 1, 18), (127, 139, 21), (213, 71, 1),
+           (17, 17, 17), (1, 216, 1), (1, 121, 214), (199, 32, 255), (205, 172, 110), (255, 30, 85)]
+
+
+def pattern_shapes(n):
+    """The closed shapes of rangoli pattern n, in a unit box centred on 0 (radius 1)."""
+    r = util.rng('rangoli-%d' % n)
+    k = [4, 5, 6, 8, 12, 6, 8, 10, 5, 16, 7, 9, 6, 8, 12][(n - 1) % 15]
+    shapes = []
+    shapes.append(('circle', 0, 0, 0.16 + 0.04 * (n % 3)))
+    petal_len = 0.55 + 0.1 * (n % 4)
+    for i in range(k):
+        a = 2 * math.pi * i / k
+        shapes.append(('petal', a, 0.2, petal_len, 0.45 * math.pi / k + 0.05))
+    outer = 0.82 + 0.05 * (n % 2)
+    for i in range(k * (2 if n % 3 == 0 else 1)):
+        a = 2 * math.pi * (i + 0.5) / (k * (2 if n % 3 == 0 else 1))
+        kind = ('drop', 'circle2', 'diamond')[n % 3]
+        shapes.append((kind, a, outer, 0.09 + 0.02 * r.random()))
+    return shapes
+
+
+def pattern_path(ctx, shape, cx, cy, R):
+    kind = shape[0]
+    if kind == 'circle':
+        circle(ctx, cx, cy, shape[3] * R)
+    elif kind == 'petal':
+        _, a, r0, L, wd = shape
+        x0, y0 = cx + r0 * R * math.cos(a), cy + r0 * R * math.sin(a)
+        x1, y1 = cx + (r0 + L) * R * math.cos(a), cy + (r0 + L) * R * math.sin(a)
+        mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+        nx, ny = -math.sin(a) * wd * R * 1.4, math.cos(a) * wd * R * 1.4
+        ctx.move_to(x0, y0)
+        ctx.curve_to(mx + nx, my + ny, mx + nx * 0.5, my + ny * 0.5 + 0, x1, y1)
+        ctx.curve_to(mx - nx * 0.5, my - ny * 0.5, mx - nx, my - ny, x0, y0)
+        ctx.close_path()
+    else:
+        _, a, rr, s = shape
+        x, y = cx + rr * R * math.cos(a), cy + rr * R * math.sin(a)
+        if kind == 'circle2':
+            circle(ctx, x, y, s * R)
+        elif kind == 'diamond':
+            poly(ctx, [(x + s * R * math.cos(a), y + s * R * math.sin(a)), (x - s * R * 0.6 * math.sin(a), y + s * R * 0.6 * math.cos(a)),
+                       (x - s * R * math.cos(a), y - s * R * math.sin(a)), (x + s * R * 0.6 * math.sin(a), y - s * R * 0.6 * math.cos(a))])
+        else:
+            star(ctx, x, y, s * R * 1.3, s * R * 0.6, n=6, rot=math.degrees(a))
+
+
+def draw_pattern(ctx, n, cx, cy, R, fill_c=None, line_c=None, line_w=5):
+    for shape in pattern_shapes(n):
+        pattern_path(ctx, shape, cx, cy, R)
+        if fill_c:
+            fill(ctx, fill_c, preserve=bool(line_c))
+        if line_c:
+            stroke(ctx, line_c, line_w)
+    if line_c:
+        circle(ctx, cx, cy, R * 0.98)
+        stroke(ctx, line_c, line_w)
+
+
+def rangoli_white(cv, row, m, man):
+    n = int(m.group(1))
+    draw_pattern(cv.ctx, n, cv.w / 2, cv.h / 2, min(cv.w, cv.h) * 0.48, fill_c=WHITE)
+    return 'notag'
+
+
+def rangoli_outline(cv, row, m, man):
+    n = int(m.group(1))
+    draw_pattern(cv.ctx, n, cv.w / 2, cv.h / 2, min(cv.w, cv.h) * 0.48, line_c=rgb255(110, 20, 40), line_w=max(3, cv.w / 120))
+
+
+def rangoli_bg(cv, row, m, man):
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    linear(ctx, 0, 0, 0, h, [(0, rgb255(250, 220, 170)), (1, rgb255(215, 160, 110))])
+    ctx.rectangle(0, 0, w, h)
+    ctx.fill()
+    r = util.rng(row.name)
+    for _ in range(300):
+        circle(ctx, r.random() * w, r.random() * h, 1 + r.random() * 2)
+        fill(ctx, (0.55, 0.35, 0.2, 0.25))
+    for k in range(12):
+        lamp(ctx, w * (0.04 + 0.084 * k), h * 0.97, 26, hue=30 * k)
+
+
+def page_thumb(cv, row, m, man):
+    n = int(m.group(1))
+
+    def inner(ctx, w, h):
+        draw_pattern(ctx, n, w / 2, h / 2, min(w, h) * 0.42, fill_c=WHITE, line_c=rgb255(110, 20, 40), line_w=1.5)
+    thumbnail(cv, row, hue=22, inner=inner)
+    fit_text(cv.ctx, str(n), cv.w * 0.88, cv.h * 0.15, cv.w * 0.2, cv.h * 0.16, rgb255(120, 50, 10))
+
+
+def colour_thumb(cv, row, m, man):
+    n = int(m.group(1))
+    c = rgb255(*PALETTE[(n - 1) % 12])
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    thumbnail(cv, row, hue=22)
+    circle(ctx, w / 2, h / 2, min(w, h) * 0.34)
+    fill_stroke(ctx, c, WHITE, 4)
+    return 'notag'
+
+
+def lamp_thumb(cv, row, m, man):
+    n = int(m.group(1))
+    thumbnail(cv, row, hue=22, inner=lambda ctx, w, h: lamp(ctx, w / 2, h * 0.62, min(w, h) * 0.55, hue=(n * 36) % 360))
+    fit_text(cv.ctx, str(n), cv.w * 0.86, cv.h * 0.15, cv.w * 0.2, cv.h * 0.14, rgb255(120, 50, 10))
+
+
+def tool_icon(cv, row, m, man):
+    n = int(m.group(1))
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    circle(ctx, w / 2, h / 2, min(w, h) / 2 - 3)
+    linear(ctx, 0, 0, 0, h, [(0, hsv(22, 0.4, 1)), (1, hsv(22, 0.9, 0.8))])
+    ctx.fill_preserve()
+    stroke(ctx, WHITE, 4)
+    s = min(w, h)
+    if n == 1:
+        draw_pattern(ctx, 4, w / 2, h * 0.45, s * 0.28, fill_c=WHITE, line_c=rgb255(110, 20, 40), line_w=1.5)
+        word = 'PATTERN'
+    elif n == 2:
+        for k, c in enumerate(PALETTE[:6]):
+            a = k * math.pi / 3
+            circle(ctx, w / 2 + s * 0.18 * math.cos(a), h * 0.45 + s * 0.18 * math.sin(a), s * 0.08)
+            fill_stroke(ctx, rgb255(*c), WHITE, 1.5)
+        word = 'COLOUR'
+    else:
+        lamp(ctx, w / 2, h * 0.52, s * 0.35)
+        word = 'LAMPS'
+    fit_text(ctx, word, w / 2, h * 0.8, w * 0.6, h * 0.12, WHITE, outline=INK)
+    return 'notag'
+
+
+def pen(tip_only):
+    """Pen pointing down; its tip sits at the bottom, 70 / 140 of the width from the left."""
+    def draw(cv, row, m, man):
+        ctx, w, h = cv.ctx, cv.w, cv.h
+        tx = w * 0.5
+        body = [(tx - w * 0.16, h * 0.05), (tx + w * 0.16, h * 0.05), (tx + w * 0.16, h * 0.72), (tx, h * 0.97), (tx - w * 0.16, h * 0.72)]
+        if tip_only:
+            poly(ctx, [(tx - w * 0.16, h * 0.72), (tx + w * 0.16, h * 0.72), (tx, h * 0.97)])
+            fill(ctx, WHITE)
+            ctx.rectangle(tx - w * 0.16, h * 0.05, w * 0.32, h * 0.08)
+            fill(ctx, WHITE)
+            return 'notag'
+        poly(ctx, body)
+        fill_stroke(ctx, rgb255(245, 225, 170), rgb255(120, 90, 40), 3)
+        ctx.rectangle(tx - w * 0.16, h * 0.18, w * 0.32, h * 0.05)
+        fill(ctx, rgb255(120, 90, 40, 0.5))
+        return 'notag'
+    return draw
+
+
+# ---------------------------------------------------------------- gift
+
+def box_path(ctx, b, w, h):
+    """Silhouette of gift box b (1..5) inside a w x h image."""
+    if b == 1:
+        rrect(ctx, w * 0.15, h * 0.2, w * 0.7, h * 0.75, 6)
+    elif b == 2:
+        rrect(ctx, w * 0.28, h * 0.05, w * 0.44, h * 0.9, 6)
+    elif b == 3:
+        rrect(ctx, w * 0.04, h * 0.45, w * 0.92, h * 0.5, 6)
+    elif b == 4:
+        ctx.move_to(w * 0.15, h * 0.25)
+        ctx.line_to(w * 0.15, h * 0.85)
+        ctx.curve_to(w * 0.15, h * 1.0, w * 0.85, h * 1.0, w * 0.85, h * 0.85)
+        ctx.line_to(w * 0.85, h * 0.25)
+        ctx.curve_to(w * 0.85, h * 0.1, w * 0.15, h * 0.1, w * 0.15, h * 0.25)
+        ctx.close_path()
+    else:
+        heart(ctx, w / 2, h * 0.55, min(w, h) * 0.45)
+
+
+def gift_box(cv, row, m, man):
+    b = int(m.group(1))
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    box_path(ctx, b, w, h)
+    linear(ctx, 0, 0, w, h, [(0, rgb255(220, 180, 120)), (1, rgb255(170, 120, 70))])
+    ctx.fill_preserve()
+    stroke(ctx, rgb255(110, 70, 30), 4)
+    fit_text(ctx, 'BOX %d' % b, w / 2, h * 0.62, w * 0.3, 22, rgb255(110, 70, 30, 0.8))
+
+
+def pattern_fill(ctx, j, w, h):
+    colour = style_colour(j * 2)
+    linear(ctx, 0, 0, 0, h, [(0, mix(colour, WHITE, 0.3)), (1, colour)])
+    ctx.fill_preserve()
+    ctx.save()
+    ctx.clip()
+    step = 26
+    for yi in range(int(h / step) + 2):
+        for xi in range(int(w / step) + 2):
+            x, y = xi * step + (yi % 2) * step / 2, yi * step
+            if j == 1:
+                circle(ctx, x, y, 5)
+            elif j == 2:
+                star(ctx, x, y, 7)
+            elif j == 3:
+                heart(ctx, x, y, 6)
+            elif j == 4:
+                ctx.rectangle(x - 3, y - 12, 6, 24)
+            else:
+                poly(ctx, [(x - 8, y), (x, y - 8), (x + 8, y), (x, y + 8)])
+            fill(ctx, (1, 1, 1, 0.55))
+    ctx.restore()
+    ctx.new_path()
+
+
+def gift_texture(cv, row, m, man):
+    b, j = int(m.group(1)), int(m.group(2))
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    box_path(ctx, b, w, h)
+    pattern_fill(ctx, j, w, h)
+    box_path(ctx, b, w, h)
+    stroke(ctx, (0, 0, 0, 0.4), 3)
+
+
+def gift_ribbon(cv, row, m, man):
+    b, j = int(m.group(1)), int(m.group(2))
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    colour = style_colour(j + 5)
+    ctx.save()
+    box_path(ctx, b, w, h)
+    ctx.clip()
+    ctx.rectangle(w * 0.45, 0, w * 0.1, h)
+    ctx.rectangle(0, h * 0.55, w, h * 0.08)
+    fill(ctx, colour)
+    ctx.rectangle(w * 0.47, 0, w * 0.02, h)
+    fill(ctx, (1, 1, 1, 0.4))
+    ctx.restore()
+    # the bow on top of the box
+    top = {1: 0.2, 2: 0.05, 3: 0.45, 4: 0.15, 5: 0.25}.get(b, 0.2)
+    for sgn in (-1, 1):
+        ellipse(ctx, w / 2 + sgn * w * 0.08, h * top, w * 0.08, h * 0.06)
+        fill_stroke(ctx, colour, mix(colour, INK, 0.5), 2)
+    circle(ctx, w / 2, h * top, w * 0.03)
+    fill(ctx, mix(colour, INK, 0.3))
+
+
+def decoration(ctx, j, w, h, colour):
+    s = min(w, h)
+    if j == 1:
+        star(ctx, w / 2, h / 2, s * 0.42)
+    elif j == 2:
+        heart(ctx, w / 2, h * 0.5, s * 0.38)
+    elif j == 3:
+        for k in range(6):
+            a = k * math.pi / 3
+            circle(ctx, w / 2 + s * 0.2 * math.cos(a), h / 2 + s * 0.2 * math.sin(a), s * 0.16)
+        fill_stroke(ctx, colour, mix(colour, INK, 0.5), 2)
+        circle(ctx, w / 2, h / 2, s * 0.13)
+        colour = rgb255(250, 220, 60)
+    elif j == 4:
+        rrect(ctx, w * 0.2, h * 0.25, w * 0.6, h * 0.5, 8)
+    else:
+        ellipse(ctx, w / 2, h * 0.42, s * 0.3, s * 0.36)
+    fill_stroke(ctx, colour, mix(colour, INK, 0.5), 2)
+    if j == 4:
+        fit_text(ctx, 'To you', w / 2, h / 2, w * 0.5, h * 0.2, WHITE)
+    if j == 5:
+        ctx.move_to(w / 2, h * 0.78)
+        ctx.curve_to(w * 0.4, h * 0.88, w * 0.6, h * 0.92, w / 2, h * 0.99)
+        stroke(ctx, INK, 2)
+
+
+def gift_third(cv, row, m, man):
+    j = int(m.group(1))
+    decoration(cv.ctx, j, cv.w, cv.h, style_colour(j + 2))
+    return 'notag'
+
+
+def topper(ctx, j, w, h):
+    """Fifth-step toppers: bows and rosettes in five colours."""
+    colour = style_colour(j + 7)
+    for a in range(0, 360, 60 if j % 2 else 45):
+        ctx.save()
+        ctx.translate(w / 2, h * 0.5)
+        ctx.rotate(math.radians(a))
+        ellipse(ctx, 0, -min(w, h) * 0.22, min(w, h) * 0.12, min(w, h) * 0.22)
+        fill_stroke(ctx, colour, mix(colour, INK, 0.5), 2)
+        ctx.restore()
+    circle(ctx, w / 2, h * 0.5, min(w, h) * 0.12)
+    fill_stroke(ctx, mix(colour, WHITE, 0.4), mix(colour, INK, 0.5), 2)
+
+
+def gift_thumb(cv, row, m, man):
+    t, mid, j = int(m.group(1)), int(m.group(2)), int(m.group(3))
+    ctx = cv.ctx
+
+    def inner(ctx, w, h):
+        ctx.save()
+        ctx.translate(w * 0.12, h * 0.1)
+        iw, ih = w * 0.76, h * 0.72
+        if t == 1:
+            box_path(ctx, j, iw, ih)
+            fill_stroke(ctx, rgb255(210, 170, 110), rgb255(110, 70, 30), 2)
+        elif t == 2:
+            box_path(ctx, max(1, mid), iw, ih)
+            fill_stroke(ctx, rgb255(230, 230, 235), (0.5, 0.5, 0.5, 1), 1.5)
+            colour = style_colour(j + 5)
+            ctx.rectangle(iw * 0.44, 0, iw * 0.12, ih)
+            ctx.rectangle(0, ih * 0.52, iw, ih * 0.1)
+            fill(ctx, colour)
+        elif t == 3:
+            decoration(ctx, j, iw, ih, style_colour(j + 2))
+        elif t == 4:
+            rrect(ctx, 0, 0, iw, ih, 8)
+            pattern_fill(ctx, j, iw, ih)
+        else:
+            topper(ctx, j, iw, ih)
+        ctx.restore()
+    if t == 5 and cv.w <= 200:
+        # also the topper placed on the gift, so no tile behind it
+        topper(ctx, j, cv.w, cv.h)
+        return 'notag'
+    thumbnail(cv, row, hue=355, inner=inner)
+    fit_text(ctx, str(j), cv.w * 0.86, cv.h * 0.14, cv.w * 0.2, cv.h * 0.14, hsv(355, 0.8, 0.5))
+
+
+def gift_tool(cv, row, m, man):
+    t = int(m.group(1))
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    words = ['', 'BOX', 'RIBBON', 'STICKER', 'PAPER', 'BOW']
+
+    def inner(ctx, w, h):
+        ctx.save()
+        ctx.translate(w * 0.2, h * 0.1)
+        iw, ih = w * 0.6, h * 0.6
+        if t == 1:
+            box_path(ctx, 1, iw, ih)
+            fill_stroke(ctx, rgb255(210, 170, 110), INK, 2)
+        elif t == 2:
+            ctx.rectangle(iw * 0.4, 0, iw * 0.2, ih)
+            fill(ctx, style_colour(6))
+        elif t == 3:
+            decoration(ctx, 1, iw, ih, style_colour(4))
+        elif t == 4:
+            rrect(ctx, 0, ih * 0.2, iw, ih * 0.6, ih * 0.3)
+            pattern_fill(ctx, 2, iw, ih)
+        else:
+            topper(ctx, 1, iw, ih)
+        ctx.restore()
+        fit_text(ctx, words[t] if t < len(words) else '', w / 2, h * 0.84, w * 0.8, h * 0.16, hsv(355, 0.8, 0.45))
+    thumbnail(cv, row, hue=355, inner=inner)
+    return 'notag'
+
+
+def gift_bg(cv, row, m, man):
+    festive_background(cv, 355, row.name)
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    ellipse(ctx, w / 2, h * 0.7, w * 0.48, h * 0.12)
+    fill(ctx, rgb255(150, 90, 50, 0.85))
+
+
+def gift_panel(cv, row, m, man):
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    rrect(ctx, 0, 4, w, h - 4, 30)
+    linear(ctx, 0, 0, 0, h, [(0, hsv(355, 0.4, 1, 0.95)), (1, hsv(355, 0.8, 0.7, 0.95))])
+    ctx.fill_preserve()
+    stroke(ctx, rgb255(250, 210, 80), 5)
+
+
+# ---------------------------------------------------------------- greeting card
+
+CARD_NAMES = {1: ((255, 255, 255), (171, 840)), 2: ((255, 255, 0), (194, 697)), 3: ((255, 255, 255), (245, 645)),
+              4: ((255, 127, 0), (206, 763)), 5: ((255, 255, 0), (190, 729)), 6: ((255, 255, 255), (246, 721)),
+              7: ((255, 255, 0), (230, 850)), 8: ((255, 255, 0), (249, 314)), 9: ((255, 255, 255), (244, 721)),
+              10: ((255, 255, 255), (252, 314))}
+
+
+def card_design(ctx, n, w, h):
+    sx, sy = w / 768.0, h / 1024.0
+    ctx.save()
+    ctx.scale(sx, sy)
+    hue = [220, 280, 160, 250, 330, 200, 300, 20, 180, 260][(n - 1) % 10]
+    linear(ctx, 0, 0, 0, 1024, [(0, hsv(hue, 0.8, 0.55)), (1, hsv(hue + 30, 0.9, 0.3))])
+    ctx.rectangle(0, 0, 768, 1024)
+    ctx.fill()
+    rrect(ctx, 24, 24, 720, 976, 30)
+    stroke(ctx, rgb255(250, 210, 80), 10)
+    r = util.rng('card-%d' % n)
+    for _ in range(40):
+        star(ctx, 40 + r.random() * 688, 40 + r.random() * 944, 4 + r.random() * 8)
+        fill(ctx, (1, 1, 0.8, 0.6))
+    name_y = 1024 - CARD_NAMES.get(n, ((0, 0, 0), (0, 700)))[1][1]
+    greet_y = 780 if name_y < 512 else 200
+    text(ctx, 'Happy', 384, greet_y, 90, rgb255(250, 210, 80), outline=INK, outline_width=4)
+    text(ctx, 'Zelvora!', 384, greet_y + 100, 100, rgb255(250, 210, 80), outline=INK, outline_width=4)
+    for k in range(5):
+        lamp(ctx, 120 + k * 132, greet_y + (210 if greet_y < 512 else -150), 60, hue=hue + 40 * k)
+    # a light band where the typed name goes
+    rrect(ctx, 150, name_y - 45, 480, 90, 20)
+    fill(ctx, (1, 1, 1, 0.12))
+    text(ctx, 'CARD %d' % n, 384, 1000 - 12, 18, (1, 1, 1, 0.5), bold=False)
+    ctx.restore()
+
+
+def card_use(cv, row, m, man):
+    card_design(cv.ctx, int(m.group(1)), cv.w, cv.h)
+
+
+def card_thumb(cv, row, m, man):
+    n = int(m.group(1))
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    rrect(ctx, 2, 2, w - 4, h - 4, 8)
+    ctx.save()
+    ctx.clip()
+    ctx.translate((w - h * 0.75) / 2, 0)
+    card_design(ctx, n, h * 0.75, h)
+    ctx.restore()
+    rrect(ctx, 2, 2, w - 4, h - 4, 8)
+    stroke(ctx, WHITE, 3)
+    fit_text(ctx, str(n), w * 0.86, h * 0.14, w * 0.2, h * 0.16, WHITE, outline=INK)
+    return 'notag'
+
+
+def card_panel(cv, row, m, man):
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    rrect(ctx, 0, 0, w, h + 30, 30)
+    fill(ctx, (0.1, 0.1, 0.3, 0.75))
+
+
+def card_tab(cv, row, m, man):
+    up = not m.group(1)
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    rrect(ctx, 2, 2, w - 4, h + 20, 18)
+    fill_stroke(ctx, (0.1, 0.1, 0.3, 0.85), WHITE, 3)
+    if up:
+        poly(ctx, [(w / 2 - 15, h * 0.65), (w / 2 + 15, h * 0.65), (w / 2, h * 0.3)])
+    else:
+        poly(ctx, [(w / 2 - 15, h * 0.35), (w / 2 + 15, h * 0.35), (w / 2, h * 0.7)])
+    fill(ctx, WHITE)
+    return 'notag'
+
+
+# ---------------------------------------------------------------- firecrackers
+
+def sky(cv, row, m, man):
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    linear(ctx, 0, 0, 0, h, [(0, rgb255(8, 10, 40)), (1, rgb255(40, 30, 90))])
+    ctx.rectangle(0, 0, w, h)
+    ctx.fill()
+    r = util.rng(row.name)
+    for _ in range(160):
+        circle(ctx, r.random() * w, r.random() * h, 0.6 + r.random() * 1.6)
+        fill(ctx, (1, 1, 1, 0.4 + r.random() * 0.6))
+    circle(ctx, w * 0.8, h * 0.15, w * 0.06)
+    fill(ctx, rgb255(250, 245, 210))
+
+
+def cracker_bg(cv, row, m, man):
+    """Houses and courtyard at the bottom; the sky part is left transparent."""
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    ground = h * 0.72
+    r = util.rng(row.name)
+    x = 0
+    while x < w:
+        bw, bh = 80 + r.random() * 90, 150 + r.random() * 220
+        if w * 0.3 < x < w * 0.6:
+            bh *= 0.5
+        ctx.rectangle(x, ground - bh, bw, bh + 10)
+        fill(ctx, rgb255(30 + r.random() * 20, 25, 60))
+        for wy in range(int((bh - 30) / 40)):
+            for wx in range(int((bw - 20) / 30)):
+                ctx.rectangle(x + 12 + wx * 30, ground - bh + 20 + wy * 40, 14, 18)
+                fill(ctx, rgb255(250, 210, 90, 0.9 if r.random() < 0.6 else 0.2))
+        x += bw + 6
+    linear(ctx, 0, ground, 0, h, [(0, rgb255(90, 70, 60)), (1, rgb255(50, 40, 35))])
+    ctx.rectangle(0, ground, w, h - ground)
+    ctx.fill()
+
+
+def lights_string(cv, row, m, man, bulbs=True):
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    ctx.move_to(0, h * 0.2)
+    ctx.curve_to(w * 0.3, h * 0.8, w * 0.7, h * 0.8, w, h * 0.2)
+    stroke(ctx, rgb255(40, 40, 40), 3)
+    n = max(6, int(w / 40))
+    for k in range(n + 1):
+        t = k / float(n)
+        x = (1 - t) ** 3 * 0 + 3 * (1 - t) ** 2 * t * w * 0.3 + 3 * (1 - t) * t ** 2 * w * 0.7 + t ** 3 * w
+        y = (1 - t) ** 3 * h * 0.2 + 3 * (1 - t) ** 2 * t * h * 0.8 + 3 * (1 - t) * t ** 2 * h * 0.8 + t ** 3 * h * 0.2
+        ellipse(ctx, x, y + 10, 6, 10)
+        fill(ctx, hsv(k * 50, 0.8, 1))
+    return 'notag'
+
+
+def bulbs(cv, row, m, man):
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    ctx.move_to(0, h * 0.3)
+    ctx.line_to(w, h * 0.3)
+    stroke(ctx, rgb255(40, 40, 40), 2)
+    n = max(8, int(w / 32))
+    for k in range(n):
+        x = (k + 0.5) * w / n
+        circle(ctx, x, h * 0.55, min(h * 0.2, w / n * 0.4))
+        radial(ctx, x, h * 0.55, h * 0.3, hsv(k * 40, 0.5, 1), hsv(k * 40, 0.9, 1, 0))
+        ctx.fill()
+    return 'notag'
+
+
+def tree_light(cv, row, m, man):
+    k = int(m.group(1))
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    poly(ctx, [(w / 2, h * 0.05), (w * 0.92, h * 0.85), (w * 0.08, h * 0.85)])
+    fill(ctx, rgb255(20, 90, 40))
+    ctx.rectangle(w * 0.44, h * 0.85, w * 0.12, h * 0.14)
+    fill(ctx, rgb255(90, 60, 30))
+    r = util.rng('treelight')
+    for i in range(26):
+        y = h * (0.15 + 0.68 * r.random())
+        half = (y / h - 0.05) / 0.8 * w * 0.4
+        x = w / 2 + (r.random() * 2 - 1) * half
+        on = (i + k) % 2 == 0
+        circle(ctx, x, y, 5 if on else 3)
+        fill(ctx, hsv(i * 47, 0.6, 1) if on else (0.3, 0.3, 0.3, 1))
+    fit_text(ctx, 'frame %d' % k, w / 2, h * 0.93, w * 0.5, 12, WHITE)
+    return 'notag'
+
+
+def bottle(cv, row, m, man):
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    ctx.move_to(w * 0.38, h * 0.02)
+    ctx.line_to(w * 0.62, h * 0.02)
+    ctx.line_to(w * 0.62, h * 0.3)
+    ctx.curve_to(w * 0.95, h * 0.4, w * 0.95, h * 0.45, w * 0.95, h * 0.55)
+    ctx.line_to(w * 0.95, h * 0.97)
+    ctx.line_to(w * 0.05, h * 0.97)
+    ctx.line_to(w * 0.05, h * 0.55)
+    ctx.curve_to(w * 0.05, h * 0.45, w * 0.05, h * 0.4, w * 0.38, h * 0.3)
+    ctx.close_path()
+    fill_stroke(ctx, rgb255(120, 200, 150, 0.75), rgb255(40, 110, 70), 2)
+    return 'notag'
+
+
+def cracker_icon(ctx, n, w, h):
+    s = min(w, h)
+    if n == 1:
+        circle(ctx, w / 2, h * 0.55, s * 0.28)
+        fill(ctx, rgb255(30, 30, 40))
+        ctx.move_to(w / 2 + s * 0.15, h * 0.32)
+        ctx.curve_to(w / 2 + s * 0.25, h * 0.2, w / 2 + s * 0.35, h * 0.25, w / 2 + s * 0.3, h * 0.12)
+        stroke(ctx, rgb255(200, 160, 80), 3)
+        star(ctx, w / 2 + s * 0.3, h * 0.12, s * 0.08, n=6)
+        fill(ctx, rgb255(255, 200, 40))
+    elif n == 2:
+        for k in range(3):
+            circle(ctx, w / 2, h / 2, s * (0.1 + 0.09 * k))
+            stroke(ctx, hsv(k * 60 + 20, 0.8, 1), 4)
+    elif n == 3:
+        poly(ctx, [(w / 2, h * 0.3), (w / 2 + s * 0.25, h * 0.85), (w / 2 - s * 0.25, h * 0.85)])
+        fill_stroke(ctx, rgb255(220, 60, 60), INK, 2)
+        for k in range(5):
+            ctx.move_to(w / 2, h * 0.3)
+            ctx.line_to(w / 2 + (k - 2) * s * 0.1, h * 0.08)
+            stroke(ctx, rgb255(255, 220, 80), 2)
+    else:
+        rrect(ctx, w / 2 - s * 0.07, h * 0.2, s * 0.14, s * 0.45, 4)
+        fill(ctx, rgb255(40, 120, 220))
+        poly(ctx, [(w / 2 - s * 0.09, h * 0.2), (w / 2 + s * 0.09, h * 0.2), (w / 2, h * 0.08)])
+        fill(ctx, rgb255(220, 40, 40))
+        ctx.move_to(w / 2 + s * 0.02, h * 0.6)
+        ctx.line_to(w / 2 + s * 0.02, h * 0.92)
+        stroke(ctx, rgb255(150, 110, 60), 3)
+
+
+def cracker_button(cv, row, m, man):
+    n = int(m.group(1))
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    circle(ctx, w / 2, h / 2, min(w, h) / 2 - 3)
+    linear(ctx, 0, 0, 0, h, [(0, hsv(235, 0.3, 1)), (1, hsv(235, 0.8, 0.7))])
+    ctx.fill_preserve()
+    stroke(ctx, rgb255(250, 210, 80), 4)
+    cracker_icon(ctx, n, w, h)
+    return 'notag'
+
+
+def hit_area(cv, row, m, man):
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    rrect(ctx, 1, 1, w - 2, h - 2, 6)
+    fill_stroke(ctx, (1, 0.3, 0.3, 0.35), (1, 0, 0, 0.8), 2)
+    fit_text(ctx, 'HIT', w / 2, h / 2, w * 0.7, h * 0.3, WHITE)
+    return 'notag'
+
+
+RULES = [
+    (r'^White_(\d+)\.png$', rangoli_white),
+    (r'^Outline_(\d+)\.png$', rangoli_outline),
+    (r'^rangoli_Background\.png$', rangoli_bg),
+    (r'^thumb_item_page_(\d+)\.png$', page_thumb),
+    (r'^thumb_item_color_(\d+)\.png$', colour_thumb),
+    (r'^thumb_item_diva_(\d+)\.png$', lamp_thumb),
+    (r'^icon_(\d+)\.png$', tool_icon),
+    (r'^pen_1\.png$', pen(False)),
+    (r'^pen_2\.png$', pen(True)),
+    (r'^Gift_use_1_(\d+)\.png$', gift_box),
+    (r'^Gift_use_3_(\d+)\.png$', gift_third),
+    (r'^Gift_Box_(\d+)_Use_Texture_(\d+)\.png$', gift_texture),
+    (r'^Gift_Box_(\d+)_Use_Ribbon_(\d+)\.png$', gift_ribbon),
+    (r'^Gift_Thumb_(\d+)_(\d+)_(\d+)\.png$', gift_thumb),
+    (r'^Gift_Tool_(\d+)\.png$', gift_tool),
+    (r'^Gift_BG\.png$', gift_bg),
+    (r'^Gift_Panel\.png$', gift_panel),
+    (r'^card_use_(\d+)\.png$', card_use),
+    (r'^card_thumb_(\d+)\.png$', card_thumb),
+    (r'^penal\.png$', card_panel),
+    (r'^panel_close(_2)?\.png$', card_tab),
+    (r'^CrackerView_Sky\.png$', sky),
+    (r'^CrackerView_Bg\.png$', cracker_bg),
+    (r'^Dori\.png$', lights_string),
+    (r'^Bulbs\.png$', bulbs),
+    (r'^TreeLight_(\d+)\.png$', tree_light),
+    (r'^Bottale\.png$', bottle),
+    (r'^btnCracker(\d+)\.png$', cracker_button),
+    (r'^Icon-29\.png$', hit_area),
+]
