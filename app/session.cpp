@@ -162,14 +162,6 @@ void collect(zel::Node* node, std::vector<zel::Node*>& out) {
     out.push_back(node);
     for (zel::Node* c : node->getChildren()) collect(c, out);
 }
-// Drawing order: children below zero, the node, then the rest.
-void collectDrawOrder(zel::Node* node, std::vector<zel::Node*>& out) {
-    const auto& kids = node->getChildren();
-    std::size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(kids[i], out);
-    out.push_back(node);
-    for (; i < kids.size(); ++i) collectDrawOrder(kids[i], out);
-}
 } // namespace
 
 std::vector<zel::Node*> Session::allNodes() const {
@@ -180,7 +172,7 @@ std::vector<zel::Node*> Session::allNodes() const {
 
 zel::Node* Session::findNode(const std::string& file, int k, bool shownOnly) const {
     std::vector<zel::Node*> order;
-    if (auto* s = scene()) collectDrawOrder(s, order);
+    if (auto* s = scene()) zel::collectInDrawOrder(s, order);
     for (zel::Node* n : order) {
         if (n->displayedFile() != file) continue;
         if (shownOnly && !n->isShown()) continue;

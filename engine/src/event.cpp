@@ -71,17 +71,6 @@ void EventDispatcher::removeAllEventListeners() {
 
 std::size_t EventDispatcher::listenerCount() const { return listeners_.size(); }
 
-namespace {
-// Drawing order: children below zero, the node itself, then the other children.
-void visitInDrawOrder(Node* node, std::vector<Node*>& out) {
-    const auto& kids = node->getChildren();
-    std::size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) visitInDrawOrder(kids[i], out);
-    out.push_back(node);
-    for (; i < kids.size(); ++i) visitInDrawOrder(kids[i], out);
-}
-} // namespace
-
 std::vector<RefPtr<EventListener>> EventDispatcher::listenersInPriorityOrder(EventListener::Type type) const {
     std::vector<RefPtr<EventListener>> out;
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -91,7 +80,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::listenersInPriorityOrder(Eve
         if (l->type_ == type && l->enabled_) any = true;
     if (!any) return out;
     std::vector<Node*> order;
-    visitInDrawOrder(scene, order);
+    collectInDrawOrder(scene, order);
     // Top of the drawing first; listeners of one node in the order they were added.
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         for (const auto& l : listeners_)

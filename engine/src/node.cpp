@@ -277,6 +277,14 @@ std::string Node::className() const {
     return name;
 }
 
+void collectInDrawOrder(Node* node, std::vector<Node*>& out) {
+    const auto& kids = node->getChildren();
+    std::size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collectInDrawOrder(kids[i], out);
+    out.push_back(node);
+    for (; i < kids.size(); ++i) collectInDrawOrder(kids[i], out);
+}
+
 // ---- Scene and Layer --------------------------------------------------------------------------
 
 Scene* Scene::create() {

@@ -226,6 +226,10 @@ private:
     class EventListener* keyboardListener_ = nullptr;
 };
 
+// Appends `root` and its subtree in drawing order: children below z 0, the node, then the rest
+// (ties by order of arrival). Input asks this list back to front; dumps read it front to back.
+void collectInDrawOrder(Node* root, std::vector<Node*>& out);
+
 // Definition helpers: allocate, init, autorelease; null (and freed) when init fails.
 template <class T, class... Args>
 T* createNode(Args&&... args) {
