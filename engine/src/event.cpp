@@ -5,6 +5,7 @@
 #include "engine/node.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zel {
 
@@ -75,16 +76,18 @@ std::vector<RefPtr<EventListener>> EventDispatcher::listenersInPriorityOrder(Eve
     std::vector<RefPtr<EventListener>> out;
     Scene* scene = Director::getInstance()->getRunningScene();
     if (!scene) return out;
-    bool any = false;
+    // Listeners by node, in the order they were added; scenes with thousands of nodes (a long
+    // fruit-slicing game) must not pay nodes × listeners on every touch.
+    std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
     for (const auto& l : listeners_)
-        if (l->type_ == type && l->enabled_) any = true;
-    if (!any) return out;
+        if (l->type_ == type && l->enabled_) byNode[l->node_].push_back(l.get());
+    if (byNode.empty()) return out;
     std::vector<Node*> order;
     collectInDrawOrder(scene, order);
-    // Top of the drawing first; listeners of one node in the order they were added.
+    // Top of the drawing first.
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        for (const auto& l : listeners_)
-            if (l->node_ == *it && l->type_ == type && l->enabled_) out.push_back(l);
+        if (auto found = byNode.find(*it); found != byNode.end())
+            for (EventListener* l : found->second) out.emplace_back(l);
     return out;
 }
 
