@@ -2,19 +2,13 @@
 // the middle of a flip, the ad loading screen with its filling bar, and the whole typical road
 // from the title screen to the level map.
 #include "app/screen.h"
+#include "bench_support.h"
 #include "app/session.h"
 #include "engine/director.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-game::SessionOptions benchOptions() {
-    game::SessionOptions o;
-    o.manifest = game::defaultManifestPath();
-    o.keepLog = false;
-    return o;
-}
 
 void openScreen(game::Session& session, const char* cls) {
     session.advance(1.0);
@@ -25,7 +19,7 @@ void openScreen(game::Session& session, const char* cls) {
 // One frame with both pictures sliding, the arrow turning and the light spinning. Each batch
 // starts a fresh flip, so every measured frame falls inside one.
 void BM_LevelMapFrameDuringFlip(benchmark::State& state) {
-    game::Session session(benchOptions());
+    game::Session session(bench::sessionOptions());
     session.launch();
     openScreen(session, "Level_Screen");
     session.advance(1.5);
@@ -46,7 +40,7 @@ void BM_LevelMapFrameDuringFlip(benchmark::State& state) {
 BENCHMARK(BM_LevelMapFrameDuringFlip)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_AdLoadingFrame(benchmark::State& state) {
-    game::Session session(benchOptions());
+    game::Session session(bench::sessionOptions());
     session.launch();
     openScreen(session, "loading_add");
     int frame = 0;
@@ -66,7 +60,7 @@ BENCHMARK(BM_AdLoadingFrame)->Repetitions(5)->ReportAggregatesOnly(true);
 // Launch, play at 1.5 s, the introduction, the ad loading screen, the level map shown.
 void BM_TypicalRoad(benchmark::State& state) {
     for (auto _ : state) {
-        game::Session session(benchOptions());
+        game::Session session(bench::sessionOptions());
         session.launch();
         session.advance(1.5);
         session.tap(663, 512);

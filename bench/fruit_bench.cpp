@@ -3,6 +3,7 @@
 // who slices every sweet and fruit and never a bomb, with the nodes alive, the process's memory
 // and the frame cost at the end.
 #include "app/screen.h"
+#include "bench_support.h"
 #include "app/session.h"
 #include "engine/director.h"
 #include "minigames/fruit/Zelvora_fruit_ninja.h"
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-game::SessionOptions benchOptions() {
-    game::SessionOptions o;
-    o.manifest = game::defaultManifestPath();
-    // Ten minutes of records would measure the log, not the frame.
-    o.keepLog = false;
-    return o;
-}
 
 Zelvora_fruit_ninja* game_(game::Session& s) {
     return dynamic_cast<Zelvora_fruit_ninja*>(s.scene()->getChildren().front());
@@ -47,7 +40,7 @@ double residentMegabytes() {
 }
 
 void BM_FruitFrameTwentyInTheAirSwiping(benchmark::State& state) {
-    game::Session session(benchOptions());
+    game::Session session(bench::sessionOptions());
     session.launch();
     session.advance(1.0);
     // Along the top of the play area, which objects thrown half a second ago have not reached,
@@ -141,7 +134,7 @@ FrameCost measureFrames(game::Session& session, const Zelvora_fruit_ninja* g, in
 void BM_FruitMinutesOfSlicing(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        game::Session session(benchOptions());
+        game::Session session(bench::sessionOptions());
         session.launch();
         session.advance(1.0);
         const double rssBefore = residentMegabytes();

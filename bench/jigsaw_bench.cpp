@@ -2,6 +2,7 @@
 // dispatch, the held thumbnail following the finger, the panel's and the tray's timers and
 // actions. Nothing is drawn.
 #include "app/globals.h"
+#include "bench_support.h"
 #include "app/screen.h"
 #include "app/session.h"
 #include "engine/director.h"
@@ -11,15 +12,8 @@
 
 namespace {
 
-game::SessionOptions benchOptions() {
-    game::SessionOptions o;
-    o.manifest = game::defaultManifestPath();
-    o.keepLog = false;
-    return o;
-}
-
 void BM_JigsawHardFrameDuringDrag(benchmark::State& state) {
-    game::Session session(benchOptions());
+    game::Session session(bench::sessionOptions());
     session.launch();
     session.advance(1.0);
     WichMinigame = 2;

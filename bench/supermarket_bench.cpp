@@ -2,6 +2,7 @@
 // item is dragged across the shop, and one frame in the middle of an aisle change, with the
 // girl walking, the shop scrolling and the bubble closed.
 #include "activities/supermarket/Sorting_SuperMarket.h"
+#include "bench_support.h"
 #include "app/screen.h"
 #include "app/session.h"
 #include "engine/director.h"
@@ -11,13 +12,6 @@
 #include <cmath>
 
 namespace {
-
-game::SessionOptions benchOptions() {
-    game::SessionOptions o;
-    o.manifest = game::defaultManifestPath();
-    o.keepLog = false;
-    return o;
-}
 
 // A fresh supermarket with the first wanted item's wait over.
 Sorting_SuperMarket* openMarket(game::Session& session) {
@@ -42,7 +36,7 @@ void deliverWanted(game::Session& session, Sorting_SuperMarket* market) {
 
 // Each measured frame delivers one move of the finger, so it runs the drag's callback too.
 void BM_SupermarketFrameDuringDrag(benchmark::State& state) {
-    game::Session session(benchOptions());
+    game::Session session(bench::sessionOptions());
     session.launch();
     Sorting_SuperMarket* market = openMarket(session);
     const zel::Vec2 from = centreOf(market->items[market->targetIndex]);
@@ -60,7 +54,7 @@ BENCHMARK(BM_SupermarketFrameDuringDrag)->Repetitions(5)->ReportAggregatesOnly(t
 // Frames between 2 s and 9 s after the sixth delivery of the sweets aisle; each batch of those
 // starts from a fresh screen.
 void BM_SupermarketFrameDuringAisleChange(benchmark::State& state) {
-    game::Session session(benchOptions());
+    game::Session session(bench::sessionOptions());
     session.launch();
     constexpr int kFramesPerChange = 7 * 60;
     int frame = kFramesPerChange;

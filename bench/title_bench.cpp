@@ -1,21 +1,14 @@
 // Frame cost of the title screen (timers, actions, dispatch; nothing is drawn), and ten simulated
 // minutes of it.
 #include "app/session.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-game::SessionOptions benchOptions() {
-    game::SessionOptions o;
-    o.manifest = game::defaultManifestPath();
-    // Ten minutes of records would measure the log, not the frame.
-    o.keepLog = false;
-    return o;
-}
-
 void BM_TitleScreenFrame(benchmark::State& state) {
-    game::Session session(benchOptions());
+    game::Session session(bench::sessionOptions());
     session.launch();
     session.advance(3);  // past the entrances: the steady state of the screen
     for (auto _ : state) session.frames(1);
@@ -24,7 +17,7 @@ BENCHMARK(BM_TitleScreenFrame)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_TitleScreenTenMinutes(benchmark::State& state) {
     for (auto _ : state) {
-        game::Session session(benchOptions());
+        game::Session session(bench::sessionOptions());
         session.launch();
         session.frames(36000);
     }
