@@ -221,6 +221,7 @@ void Director::reset() {
     dispatcher_.setEnabled(true);
     MainThreadQueue::instance().clear();
     AutoreleasePool::instance().drain();
+    restartNodeNumbering();
     view_ = RefPtr<GLView>();
     renderer_ = nullptr;
     frames_ = 0;

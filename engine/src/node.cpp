@@ -20,6 +20,11 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 Node::Node() : id_(g_nextId++) {}
 
+void restartNodeNumbering() {
+    g_nextId = 1;
+    g_arrival = 0;
+}
+
 Node::~Node() {
     Director* d = Director::getInstance();
     if (runningActions_ > 0) d->getActionManager()->removeAllActionsFromTarget(this);

@@ -226,6 +226,10 @@ private:
     class EventListener* keyboardListener_ = nullptr;
 };
 
+// Node ids and arrival order count from the start again, so a second run in the same process
+// (tests) numbers its nodes as a fresh program would. Only for when no node is alive.
+void restartNodeNumbering();
+
 // Appends `root` and its subtree in drawing order: children below z 0, the node, then the rest
 // (ties by order of arrival). Input asks this list back to front; dumps read it front to back.
 void collectInDrawOrder(Node* root, std::vector<Node*>& out);
