@@ -9,7 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <sstream>
+
+#ifdef ZELVORA_HAS_RENDER
+#include "engine/director.h"
+#include "engine/render/software_renderer.h"
+#endif
+#ifdef ZELVORA_HAS_WINDOW
+#include "window/window.h"
+#endif
 
 #ifndef ZELVORA_SOURCE_DIR
 #define ZELVORA_SOURCE_DIR "."
@@ -18,19 +28,67 @@
 namespace cli {
 
 const char* const kUsage =
-    "usage: zelvora [--headless] [--script FILE|-] [options]\n"
+    "usage: zelvora [options]                     the game in a window (a demo headless if no display)\n"
+    "       zelvora --headless [--script FILE|-] [options]\n"
     "  --headless        no window: the event log goes to stdout as JSON lines\n"
-    "  --script FILE     play FILE after the launch ('-': read lines from stdin as they come)\n"
-    "  --seconds S       without a script, run S seconds after the launch (default 10)\n"
+    "  --script FILE     play FILE headless after the launch ('-': read lines from stdin as they come)\n"
+    "  --seconds S       headless without a script: run S seconds after the launch (default 10)\n"
     "  --frame WxH       device frame in pixels (default 768x1024)\n"
     "  --seed N          random seed (default 1)\n"
-    "  --assets DIR      asset pack folder, repeatable (default: the source tree's assets/pack,\n"
+    "  --assets DIR      asset pack folder, repeatable (default: the pack built with the program,\n"
     "                    else the manifest stands in for the files)\n"
-    "  --shots DIR       folder for screenshots\n"
+    "  --shots DIR       folder for screenshots (`shot` lines, F12, the demo's)\n"
     "  --log FILE        write the event log to FILE instead of stdout\n"
-    "  --store FILE      saved progress (default $XDG_DATA_HOME/zelvora/store.txt)\n"
-    "  --draw            draw every frame\n"
+    "  --store FILE      saved progress (default $XDG_DATA_HOME/zelvora/store.txt; the demo: none)\n"
+    "  --draw            headless: draw every frame\n"
+    "  --banner PX       the simulated host's bottom banner height (window default 100, headless 0)\n"
+    "  --quit-after S    window: close after S seconds of wall-clock time\n"
+    "  --final-shot FILE window: save a screenshot of the last frame when it closes\n"
+    "window keys: mouse = finger, Esc / Backspace = back, typing goes to a text field (Enter ends it),\n"
+    "             F12 = screenshot; minimising sends the game to the background\n"
     "exit status: 0 ok, 1 an expectation failed, 2 bad options or script\n";
+
+// Design coordinates of the title screen's sound and play buttons and the level map's right arrow.
+const char* const kDemoScript =
+    "# The title screen: its entrance, then the sound button off and on again\n"
+    "wait 2.5\n"
+    "expect scene Main_Screen\n"
+    "shot 01-title.png\n"
+    "tap 697 227\n"
+    "expect global isSound 0\n"
+    "wait 0.5\n"
+    "shot 02-sound-off.png\n"
+    "tap 697 227\n"
+    "expect global isSound 1\n"
+    "wait 0.5\n"
+    "# Play: the introduction video, the ad loading screen, then the level map\n"
+    "tap 663 512\n"
+    "wait 0.6\n"
+    "expect scene Video_View\n"
+    "wait 3\n"
+    "shot 03-introduction.png\n"
+    "wait 7\n"
+    "expect scene loading_add\n"
+    "wait 2.5\n"
+    "shot 04-ad-loading.png\n"
+    "wait 2\n"
+    "expect scene Level_Screen\n"
+    "wait 2.5\n"
+    "shot 05-level-map.png\n"
+    "# The next level's picture\n"
+    "tap 721 512\n"
+    "wait 1.5\n"
+    "shot 06-next-level.png\n";
+
+namespace {
+ShotTaker& installedShotTaker() {
+    static ShotTaker taker;
+    return taker;
+}
+} // namespace
+
+void setShotTaker(ShotTaker taker) { installedShotTaker() = std::move(taker); }
+const ShotTaker& shotTaker() { return installedShotTaker(); }
 
 namespace {
 
@@ -48,6 +106,10 @@ struct Options {
     fs::path shots;
     std::optional<fs::path> log;
     std::optional<fs::path> store;
+    bool secondsGiven = false;
+    std::optional<int> banner;
+    double quitAfter = 0;
+    fs::path finalShot;
 };
 
 struct BadOption {
@@ -104,6 +166,20 @@ Options parseOptions(const std::vector<std::string>& args) {
             std::string v = value();
             if (!parseWhole(v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0)
                 throw BadOption{"--seconds wants a number of seconds, not '" + v + "'"};
+            o.secondsGiven = true;
+        } else if (name == "--quit-after") {
+            std::string v = value();
+            if (!parseWhole(v, o.quitAfter) || !std::isfinite(o.quitAfter) || o.quitAfter <= 0)
+                throw BadOption{"--quit-after wants a number of seconds above 0, not '" + v + "'"};
+        } else if (name == "--banner") {
+            std::string v = value();
+            int px = 0;
+            if (!parseWhole(v, px) || px < 0 || px > 16384)
+                throw BadOption{"--banner wants a height in pixels from 0 to 16384, not '" + v + "'"};
+            o.banner = px;
+        } else if (name == "--final-shot") {
+            o.finalShot = value();
+            if (o.finalShot.empty()) throw BadOption{"--final-shot needs a file name"};
         } else if (name == "--frame") {
             parseFrame(value(), o);
         } else if (name == "--seed") {
@@ -136,6 +212,20 @@ fs::path defaultStoreFile() {
     return {};
 }
 
+// Relative screenshot names are taken in the shots folder, when there is one.
+[[maybe_unused]] fs::path shotPath(const Options& o, const fs::path& file) {
+    return o.shots.empty() || file.is_absolute() ? file : o.shots / file;
+}
+
+fs::path newDemoFolder() {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string templ = (base / "zelvora-demo-XXXXXX").string();
+    if (mkdtemp(templ.data())) return templ;
+    return base / "zelvora-demo";
+}
+
 } // namespace
 
 int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -150,7 +240,13 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
         out << kUsage;
         return 0;
     }
-    if (!o.headless) err << "zelvora: the desktop window is not built yet; running headless\n";
+    // A script is the headless driver's; the window is for playing by hand.
+    const bool wantWindow = !o.headless && !o.script;
+#ifndef ZELVORA_HAS_WINDOW
+    if (wantWindow)
+        err << "zelvora: the desktop window is not built yet (SDL2 or SDL2_mixer was missing when this program was "
+               "built: install libsdl2-dev and libsdl2-mixer-dev, then build again); running headless\n";
+#endif
 
     // A script file is read and checked whole before the game starts, so a bad line near the end
     // has not already changed the saved progress.
@@ -194,26 +290,87 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
     if (so.assetDirs.empty()) {
         fs::path pack = fs::path(ZELVORA_SOURCE_DIR) / "assets" / "pack";
         if (fs::is_directory(pack, ec)) so.assetDirs.push_back(pack);
+#ifdef ZELVORA_PACK_DIR
+        // The stand-in pack the build generates beside the program.
+        else if (fs::is_directory(ZELVORA_PACK_DIR, ec)) so.assetDirs.push_back(ZELVORA_PACK_DIR);
+#endif
     }
     if (fs::path manifest = game::defaultManifestPath(); fs::exists(manifest, ec)) so.manifest = manifest;
     so.storeFile = o.store ? *o.store : defaultStoreFile();
     so.logSink = sink;
     // Expectations read the game's state, never the log, so nothing needs the records kept.
     so.keepLog = false;
+    if (o.banner) so.bannerHeight = *o.banner;
+
+#ifdef ZELVORA_HAS_WINDOW
+    if (wantWindow) {
+        if (o.secondsGiven) err << "zelvora: --seconds is for headless runs; the window stays until it is closed (--quit-after S)\n";
+        window::WindowOptions wo;
+        wo.bannerPixels = o.banner.value_or(100);
+        wo.quitAfter = o.quitAfter;
+        wo.shots = o.shots;
+        if (!o.finalShot.empty()) wo.finalShot = shotPath(o, o.finalShot);
+        std::string why;
+        if (std::optional<int> status = window::run(so, wo, err, why)) {
+            sink->flush();
+            return *status;
+        }
+        err << "zelvora: " << why << "; running headless\n";
+    }
+#endif
+
+    // Nothing asked for and no window: the demo shows what the game looks like, in pictures. It
+    // starts from a new install unless a store is named, so it never changes anyone's progress.
+    const bool demo = wantWindow && !o.secondsGiven;
+    if (demo) {
+        std::istringstream text(kDemoScript);
+        parsed = script::parseScript(text);
+        if (!o.store) so.storeFile.clear();
+        if (o.shots.empty()) o.shots = newDemoFolder();
+        fs::create_directories(o.shots, ec);
+    }
 
     int status = 0;
+#ifdef ZELVORA_HAS_RENDER
+    // Outlives the session, and is made after it: a new session clears the director's renderer.
+    std::unique_ptr<zel::SoftwareRenderer> renderer;
+#endif
     {
         game::Session session(so);
+#ifdef ZELVORA_HAS_RENDER
+        // Made before the launch, so labels are measured with the real fonts from the first
+        // screen on, whether or not anything is ever drawn.
+        renderer = std::make_unique<zel::SoftwareRenderer>();
+        if (o.draw) zel::Director::getInstance()->setRenderer(renderer.get());
+        setShotTaker([&o, &renderer](const std::string& name, std::string& why) {
+            fs::path file = shotPath(o, name);
+            std::error_code dirError;
+            if (file.has_parent_path()) fs::create_directories(file.parent_path(), dirError);
+            // Drawn every frame, the last frame is already there, transition effect and all.
+            if (!o.draw) renderer->drawCurrent();
+            if (renderer->savePng(file)) return true;
+            why = "cannot write " + file.string();
+            return false;
+        });
+#endif
         session.launch();
         sink->flush();
         if (streaming)
             status = script::runStream(session, in, sink, err, "-");
-        else if (o.script)
-            status = script::runScript(session, parsed, err, *o.script);
+        else if (o.script || demo)
+            status = script::runScript(session, parsed, err, demo ? "demo" : *o.script);
         else
             session.advance(o.seconds);
+        setShotTaker(nullptr);
     }
     sink->flush();
+    if (demo) {
+#ifdef ZELVORA_HAS_RENDER
+        err << "zelvora: demo screenshots are in " << o.shots.string() << '\n';
+#else
+        err << "zelvora: the demo ran, but this build has no renderer, so " << o.shots.string() << " holds no screenshots\n";
+#endif
+    }
     return status;
 }
 

@@ -1,6 +1,7 @@
 // The desktop program's command line, apart from main() so the tests can run it whole.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -12,5 +13,15 @@ namespace cli {
 int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 extern const char* const kUsage;
+
+// What a headless run plays when it was given nothing to do and no window can be opened: the
+// title screen, the introduction, the ad loading screen and the level map, with screenshots.
+extern const char* const kDemoScript;
+
+// How `shot FILE` lines make pictures. Installed by the program for as long as it can draw (empty
+// otherwise); false, with the reason in `why`, when the picture could not be written.
+using ShotTaker = std::function<bool(const std::string& file, std::string& why)>;
+void setShotTaker(ShotTaker taker);
+const ShotTaker& shotTaker();
 
 } // namespace cli

@@ -1,11 +1,14 @@
 #include "script.h"
 
+#include "cli.h"
+
 #include "app/globals.h"
 #include "app/host.h"
 #include "app/session.h"
 #include "engine/director.h"
 #include "engine/event_log.h"
 #include "engine/store.h"
+#include "engine/ui/text_field.h"
 
 #include <charconv>
 #include <cmath>
@@ -345,12 +348,12 @@ Outcome execute(game::Session& s, const Action& action) {
                 s.backKey();
                 return Outcome{};
             },
-            [&](const TextInput&) {
-                log.debug("no text field is focused");
+            [&](const TextInput& a) {
+                if (!zel::ui::TextInput::instance().insertText(a.text)) log.debug("no text field is focused");
                 return Outcome{};
             },
             [&](const ImeClose&) {
-                log.debug("no text field is focused");
+                if (!zel::ui::TextInput::instance().closeIme()) log.debug("no text field is focused");
                 return Outcome{};
             },
             [&](const HostBanner& a) {
@@ -408,9 +411,15 @@ Outcome execute(game::Session& s, const Action& action) {
                 }
                 return Outcome{false, "unknown check", true, {}};
             },
-            [&](const Shot&) {
-                log.debug("screenshots need the renderer");
-                return Outcome{};
+            [&](const Shot& a) {
+                const cli::ShotTaker& take = cli::shotTaker();
+                if (!take) {
+                    log.debug("screenshots need the renderer");
+                    return Outcome{};
+                }
+                std::string why;
+                if (take(a.file, why)) return Outcome{};
+                return Outcome{false, {}, false, "screenshot " + a.file + " not written: " + why};
             },
             [&](const Tree&) {
                 for (zel::LogRecord& r : s.tree()) log.add(std::move(r.ev), std::move(r.fields));

@@ -6,6 +6,7 @@
 #include "harness.h"
 
 #include "app/globals.h"
+#include "app/screen.h"
 #include "engine/director.h"
 
 #include <fstream>
@@ -306,6 +307,25 @@ TEST_F(ScriptRunTest, TreeTextAndShotOnlyLog) {
     EXPECT_EQ(s().log().count("node", "file", "Btn_sound_on.png"), 1u);
     EXPECT_EQ(s().log().count("log", "text", "no text field is focused"), 2u);
     EXPECT_EQ(s().log().count("log", "text", "screenshots need the renderer"), 1u);
+}
+
+TEST_F(ScriptRunTest, TextAndImeCloseDriveTheFocusedField) {
+    boot();
+    s().advance(1.0);
+    game::replaceWithScreen("card_view", zel::Transition::fade(1.0f));
+    EXPECT_EQ(play("wait 1.2\n"
+                   "expect scene card_view\n"
+                   "tap 300 840\n"  // the name field opens the keyboard
+                   "text \"Asha7\"\n"
+                   "ime close\n"
+                   "text \"x\"\n"),
+              0)
+        << diagnostics_.str();
+    zel::Node* field = s().findNode("KrinkesDecorPERSONAL.ttf");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(*field->displayedText(), "Asha") << "typed into the field; the card takes the digit back out";
+    EXPECT_EQ(s().log().count("log", "text", "no text field is focused"), 1u) << "only for the line after the close";
+    EXPECT_EQ(sounds("tool_particle.mp3"), 1u) << "the close completed the card";
 }
 
 // ---- The program ------------------------------------------------------------------------------

@@ -1,0 +1,578 @@
+#include "window.h"
+
+#include "host_view.h"
+#include "mixer_audio.h"
+#include "text.h"
+#include "view_fit.h"
+
+#include "app/host.h"
+#include "engine/application.h"
+#include "engine/director.h"
+#include "engine/event.h"
+#include "engine/event_log.h"
+#include "engine/ui/text_field.h"
+
+#ifdef ZELVORA_HAS_RENDER
+#include "engine/render/png_io.h"
+#include "engine/render/software_renderer.h"
+#endif
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace window {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// ---- SDL objects ------------------------------------------------------------------------------
+
+struct SdlVideo {
+    ~SdlVideo() { SDL_Quit(); }
+};
+
+struct Screen {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* frame = nullptr;    // the software renderer's framebuffer, uploaded every frame
+    SDL_Texture* compose = nullptr;  // the device frame with the host on top, made for screenshots
+    int frameTexW = 0, frameTexH = 0;
+
+    ~Screen() {
+        if (frame) SDL_DestroyTexture(frame);
+        if (compose) SDL_DestroyTexture(compose);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+bool openScreen(Screen& s, int frameW, int frameH, std::string& why) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    PixelRect size = initialWindow(usable.w, usable.h, frameW, frameH);
+    s.window = SDL_CreateWindow("Zelvora Celebration", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!s.window) {
+        why = std::string("SDL cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    // Smooth scaling: the frame is nearly always shown smaller or larger than its own pixels.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!s.renderer) {
+        why = std::string("SDL cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+// ---- Frame times ------------------------------------------------------------------------------
+
+// What a developer needs to know about pacing: how long a frame's work took, and whether frames
+// came every 1/60 s.
+class FrameStats {
+public:
+    void add(double stepMs, double showMs, double sinceLastMs) {
+        work_.push_back(stepMs + showMs);
+        step_ += stepMs;
+        show_ += showMs;
+        if (sinceLastMs > 0) intervals_.push_back(sinceLastMs);
+    }
+    std::string summary(double budgetMs) const {
+        if (work_.empty()) return "no frames drawn";
+        std::vector<double> w = work_;
+        std::sort(w.begin(), w.end());
+        double sum = 0, late = 0;
+        for (double v : w) sum += v;
+        for (double v : intervals_) late += v > budgetMs * 1.5 ? 1 : 0;
+        double intervalSum = 0;
+        for (double v : intervals_) intervalSum += v;
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "frame time: %zu frames drawn, %.1f fps; work per frame %.2f ms mean (game and drawing %.2f, "
+                      "showing %.2f), %.2f ms 95th percentile, %.2f ms slowest; %d of %zu gaps over 1.5 frames",
+                      w.size(), intervals_.empty() ? 0.0 : 1000.0 * static_cast<double>(intervals_.size()) / intervalSum,
+                      sum / static_cast<double>(w.size()), step_ / static_cast<double>(w.size()),
+                      show_ / static_cast<double>(w.size()), w[w.size() * 95 / 100], w.back(), static_cast<int>(late),
+                      intervals_.size());
+        return buf;
+    }
+
+private:
+    std::vector<double> work_, intervals_;
+    double step_ = 0, show_ = 0;
+};
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// ---- Screenshots ------------------------------------------------------------------------------
+
+fs::path shotFolder(const WindowOptions& o) { return o.shots.empty() ? fs::current_path() : o.shots; }
+
+fs::path newShotName(const WindowOptions& o) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    fs::path dir = shotFolder(o);
+    fs::path file = dir / ("zelvora-" + std::string(stamp) + ".png");
+    std::error_code ec;
+    for (int n = 2; fs::exists(file, ec); ++n) file = dir / ("zelvora-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+    return file;
+}
+
+// Reads the composed frame back (the render target must be `compose`) and writes it.
+bool saveComposed(SDL_Renderer* r, int w, int h, const fs::path& file, std::string& why) {
+#ifdef ZELVORA_HAS_RENDER
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    // Opaque everywhere (the frame is), so straight and premultiplied agree.
+    return zel::png::writeArgb(file, pixels.data(), w, h, static_cast<std::size_t>(w) * 4, &why);
+#else
+    (void)r, (void)w, (void)h, (void)file;
+    why = "screenshots need the renderer";
+    return false;
+#endif
+}
+
+// ---- Drawing the host -------------------------------------------------------------------------
+
+// Draws in device pixels of the frame onto wherever the frame is shown: the window's letterboxed
+// rectangle, or the frame-sized picture of a screenshot. Text is made at the size it is shown,
+// so it stays sharp however the window is scaled.
+struct Painter {
+    SDL_Renderer* r;
+    TextPainter& text;
+    PixelRect place;  // where the frame lands, in output pixels
+    int W, H;         // the frame
+
+    int X(int x) const { return place.x + static_cast<int>(std::lround(static_cast<double>(x) * place.w / W)); }
+    int Y(int y) const { return place.y + static_cast<int>(std::lround(static_cast<double>(y) * place.h / H)); }
+    PixelRect map(const PixelRect& d) const {
+        const int x0 = X(d.x), y0 = Y(d.y);
+        return {x0, y0, std::max(1, X(d.x + d.w) - x0), std::max(1, Y(d.y + d.h) - y0)};
+    }
+    void fill(const PixelRect& d, SDL_Color c) const {
+        SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        PixelRect m = map(d);
+        SDL_Rect sr{m.x, m.y, m.w, m.h};
+        SDL_RenderFillRect(r, &sr);
+    }
+    void outline(const PixelRect& d, SDL_Color c, int thickness) const {
+        fill({d.x, d.y, d.w, thickness}, c);
+        fill({d.x, d.y + d.h - thickness, d.w, thickness}, c);
+        fill({d.x, d.y, thickness, d.h}, c);
+        fill({d.x + d.w - thickness, d.y, thickness, d.h}, c);
+    }
+    // `pixels` high in the frame, with its top at y and its centre at x; smaller when that would
+    // be wider than `maxWidth` (a long link in a notice), keeping the same middle line.
+    void write(const std::string& s, int pixels, SDL_Color c, int x, int y, int maxWidth = 0) const {
+        int shown = std::max(1, static_cast<int>(std::lround(static_cast<double>(pixels) * place.h / H)));
+        const int room = static_cast<int>(static_cast<double>(maxWidth) * place.w / W);
+        if (maxWidth > 0) {
+            const int w = text.width(s, shown);
+            if (w > room && w > 0) {
+                const int fitted = std::max(1, shown * room / w);
+                y += (pixels - pixels * fitted / shown) / 2;
+                shown = fitted;
+            }
+        }
+        text.draw(s, shown, c, X(x), Y(y));
+    }
+};
+
+constexpr SDL_Color kInk{40, 40, 52, 255};
+constexpr SDL_Color kWhite{255, 255, 255, 255};
+constexpr SDL_Color kAdBack{248, 246, 236, 255};
+constexpr SDL_Color kAdEdge{196, 150, 40, 255};
+constexpr SDL_Color kFullAd{28, 34, 62, 255};
+constexpr SDL_Color kRewardBack{18, 62, 48, 255};
+constexpr SDL_Color kAccent{255, 196, 40, 255};
+
+void drawHost(const Painter& p, const HostView& v) {
+    const int W = v.frameWidth(), H = v.frameHeight();
+    auto u = [&](double d) { return std::max(1, v.units(d)); };
+    const int cx = W / 2;
+
+    if (auto b = v.bottomBanner()) {
+        p.fill(*b, kAdBack);
+        p.fill({b->x, b->y, b->w, std::max(1, u(3))}, kAdEdge);
+        const int px = std::clamp(b->h * 2 / 5, 8, u(34));
+        p.write("Ad  \xC2\xB7  banner " + std::to_string(b->h) + " px", px, kInk, cx, b->y + (b->h - px * 6 / 5) / 2);
+    }
+    if (auto b = v.rectangleBanner()) {
+        p.fill(*b, kAdBack);
+        p.outline(*b, kAdEdge, u(3));
+        p.write("Ad", u(40), kInk, b->x + b->w / 2, b->y + b->h / 2 - u(48));
+        p.write("rectangle banner", u(24), kInk, b->x + b->w / 2, b->y + b->h / 2 + u(6));
+    }
+
+    int noticeBottom = H - (v.bottomBanner() ? v.bottomBanner()->h : 0) - u(40);
+    for (auto it = v.notices().rbegin(); it != v.notices().rend(); ++it) {
+        const int h = u(64);
+        PixelRect box{u(40), noticeBottom - h, W - u(80), h};
+        p.fill(box, SDL_Color{20, 20, 28, 215});
+        p.write(it->text, u(24), kWhite, cx, box.y + (h - u(29)) / 2, box.w - u(24));
+        noticeBottom -= h + u(12);
+    }
+
+    auto overlay = v.overlay();
+    if (!overlay) return;
+    switch (*overlay) {
+        case HostView::Overlay::Interstitial: {
+            p.fill({0, 0, W, H}, kFullAd);
+            p.write("Advertisement", u(64), kWhite, cx, H / 2 - u(90));
+            p.write("a full-screen advertisement from the host", u(26), SDL_Color{200, 206, 230, 255}, cx, H / 2 + u(10));
+            PixelRect c = v.closeButton();
+            p.fill(c, kWhite);
+            p.write("\xE2\x9C\x95", c.h * 3 / 5, kInk, c.x + c.w / 2, c.y + c.h / 6);  // ✕
+            break;
+        }
+        case HostView::Overlay::Reward: {
+            p.fill({0, 0, W, H}, kRewardBack);
+            p.write("Rewarded video", u(56), kWhite, cx, H / 2 - u(170));
+            const int left = v.rewardSecondsLeft();
+            p.write(std::to_string(left), u(150), kAccent, cx, H / 2 - u(90));
+            p.write("reward in " + std::to_string(left) + (left == 1 ? " second" : " seconds"), u(28), kWhite, cx,
+                      H / 2 + u(90));
+            const double done = 1.0 - static_cast<double>(left) / HostView::kRewardSeconds;
+            PixelRect bar{u(120), H / 2 + u(150), W - u(240), u(16)};
+            p.fill(bar, SDL_Color{255, 255, 255, 70});
+            p.fill({bar.x, bar.y, static_cast<int>(bar.w * std::clamp(done, 0.0, 1.0)), bar.h}, kAccent);
+            break;
+        }
+        case HostView::Overlay::ExitPrompt: {
+            p.fill({0, 0, W, H}, SDL_Color{0, 0, 0, 150});
+            PixelRect d = v.dialog();
+            p.fill(d, kWhite);
+            p.write("Exit the game?", u(40), kInk, cx, d.y + u(40));
+            for (auto [button, label] : {std::pair{v.noButton(), "No"}, std::pair{v.yesButton(), "Yes"}}) {
+                p.fill(button, SDL_Color{232, 236, 244, 255});
+                p.outline(button, SDL_Color{120, 130, 160, 255}, u(2));
+                p.write(label, u(34), kInk, button.x + button.w / 2, button.y + (button.h - u(41)) / 2);
+            }
+            break;
+        }
+    }
+}
+
+#ifndef ZELVORA_HAS_RENDER
+// Without the software renderer the window still shows where everything is: the outline of every
+// node on show, so the game can be played and its host seen.
+void drawNodeBoxes(const Painter& p, game::Session& session) {
+    const int W = p.W, H = p.H;
+    p.fill({0, 0, W, H}, SDL_Color{24, 24, 30, 255});
+    const zel::Size design = zel::Director::getInstance()->getWinSize();
+    for (zel::Node* n : session.allNodes()) {
+        if (!n->isShown() || n->displayedFile().empty()) continue;
+        zel::Rect b = game::Session::screenBox(n);
+        const float sx = static_cast<float>(W) / design.width, sy = static_cast<float>(H) / design.height;
+        PixelRect box{static_cast<int>(b.getMinX() * sx), static_cast<int>((design.height - b.getMaxY()) * sy),
+                      std::max(1, static_cast<int>(b.size.width * sx)), std::max(1, static_cast<int>(b.size.height * sy))};
+        p.outline(box, SDL_Color{140, 200, 255, static_cast<Uint8>(std::max(60, int(n->getOpacity())))}, 1);
+    }
+}
+#endif
+
+} // namespace
+
+bool displayAvailable(std::string& why) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) return true;
+    why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
+std::optional<int> run(game::SessionOptions so, const WindowOptions& wo, std::ostream& err, std::string& why) {
+    if (!displayAvailable(why)) return std::nullopt;
+    // A game in a window, not full screen: the desktop's compositor stays on.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        why = std::string("SDL cannot open the display: ") + SDL_GetError();
+        SDL_Quit();
+        return std::nullopt;
+    }
+    SdlVideo sdl;
+    const int W = so.frameWidth, H = so.frameHeight;
+    Screen screen;
+    if (!openScreen(screen, W, H, why)) return std::nullopt;
+    SDL_RendererInfo info{};
+    const std::string drawnWith = SDL_GetRendererInfo(screen.renderer, &info) == 0 && info.name ? info.name : "unknown";
+    TextPainter text(screen.renderer);
+    if (!text.ready()) err << "zelvora: no font for the host's overlays (fonts-dejavu-core); they show without words\n";
+
+    so.bannerHeight = wo.bannerPixels;
+    const auto start = Clock::now();
+    auto wall = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+
+    // Destroyed in reverse: the session goes first, and while it tears the screens down they may
+    // still call the host (through the view) and play sounds.
+    auto audio = std::make_shared<MixerAudioBackend>();
+    if (!audio->isOpen()) err << "zelvora: no sound (" << audio->openError() << ")\n";
+    std::optional<HostView> view;
+#ifdef ZELVORA_HAS_RENDER
+    std::unique_ptr<zel::SoftwareRenderer> renderer;
+#endif
+    std::optional<game::Session> session;
+    session.emplace(so);
+
+    view.emplace(session->host(), W, H, wo.bannerPixels, wall);
+    game::setHostBackend(std::make_shared<ObservedHost>(session->host(), *view));
+    zel::setURLOpener([&view](const std::string& url) { view->urlOpened(url); });
+    auto& engineAudio = zel::AudioEngine::instance();
+    engineAudio.setBackend(audio);
+    audio->setEffectsVolume(engineAudio.getEffectsVolume());
+    audio->setMusicVolume(engineAudio.getBackgroundMusicVolume());
+
+    auto* director = zel::Director::getInstance();
+#ifdef ZELVORA_HAS_RENDER
+    // Before the launch, so the labels the first screen makes are measured with the real fonts.
+    renderer = std::make_unique<zel::SoftwareRenderer>();
+#endif
+    auto& typing = zel::ui::TextInput::instance();
+    SDL_StopTextInput();
+    typing.setKeyboardListener([](bool open) { open ? SDL_StartTextInput() : SDL_StopTextInput(); });
+
+    session->launch();
+    zel::logDebug("window: SDL video " + std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
+                  ", drawn with " + drawnWith + (audio->isOpen() ? ", sound on" : ", no sound"));
+
+    const auto frameLength = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(director->getAnimationInterval()));
+    const double budgetMs = director->getAnimationInterval() * 1000.0;
+    FrameStats stats;
+    auto next = Clock::now();
+    Clock::time_point lastPresent{};
+
+    enum class BackKeyTo { Nobody, Game, Host };
+    BackKeyTo backKeyTo = BackKeyTo::Nobody;
+    bool fingerDown = false, pressOnHost = false, minimised = false, quit = false, shotAsked = false;
+    int touchId = 1;
+    ViewPoint finger;  // where the finger is, for a cancel
+
+    auto mouseToView = [&](int x, int y) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(screen.window, &ww, &wh);
+        return windowToView(fitFrame(ww, wh, W, H), W, H, static_cast<float>(x), static_cast<float>(y));
+    };
+    auto liftFinger = [&] {
+        if (!fingerDown) return;
+        // The finger left the game without lifting over it: the game hears a cancel, never a tap.
+        director->handleTouchCancel(touchId++, finger.x, finger.y);
+        fingerDown = false;
+    };
+    auto isBackKey = [](SDL_Keycode k) { return k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK; };
+
+    while (!quit) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: quit = true; break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
+                        minimised = true;
+                        liftFinger();
+                        zel::logDebug("window minimised: the game goes to the background");
+                        session->enterBackground();
+                        audio->pauseAll();
+                    } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
+                               minimised) {
+                        minimised = false;
+                        zel::logDebug("window restored: the game comes back");
+                        audio->resumeAll();
+                        session->enterForeground();
+                        // Time in the background is not owed to the game.
+                        next = Clock::now();
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN: {
+                    if (e.button.button != SDL_BUTTON_LEFT || fingerDown || pressOnHost) break;
+                    ViewPoint p = mouseToView(e.button.x, e.button.y);
+                    if (view->blocksGame()) {
+                        pressOnHost = true;
+                    } else if (p.inside) {
+                        finger = p;
+                        director->handleTouchBegin(touchId, p.x, p.y);
+                        fingerDown = true;
+                    }
+                    break;
+                }
+                case SDL_MOUSEMOTION:
+                    if (fingerDown) {
+                        finger = mouseToView(e.motion.x, e.motion.y);
+                        director->handleTouchMove(touchId, finger.x, finger.y);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP: {
+                    if (e.button.button != SDL_BUTTON_LEFT) break;
+                    ViewPoint p = mouseToView(e.button.x, e.button.y);
+                    if (pressOnHost) {
+                        pressOnHost = false;
+                        if (p.inside) view->tap(p.x, p.y);
+                    } else if (fingerDown) {
+                        director->handleTouchEnd(touchId++, p.x, p.y);
+                        fingerDown = false;
+                    }
+                    break;
+                }
+                case SDL_KEYDOWN: {
+                    const SDL_Keycode k = e.key.keysym.sym;
+                    if (k == SDLK_F12) {
+                        if (!e.key.repeat) shotAsked = true;
+                    } else if (view->blocksGame()) {
+                        if (isBackKey(k) && !e.key.repeat) backKeyTo = BackKeyTo::Host;
+                    } else if (typing.focused()) {
+                        // Typing: Backspace deletes (and repeats), Esc and Enter put the keyboard away.
+                        if (k == SDLK_BACKSPACE) typing.deleteBackward();
+                        else if ((k == SDLK_ESCAPE || k == SDLK_RETURN || k == SDLK_KP_ENTER) && !e.key.repeat) typing.closeIme();
+                    } else if (isBackKey(k) && !e.key.repeat && backKeyTo == BackKeyTo::Nobody) {
+                        director->handleKeyPressed(zel::KeyCode::KEY_BACK);
+                        backKeyTo = BackKeyTo::Game;
+                    }
+                    break;
+                }
+                case SDL_KEYUP:
+                    if (!isBackKey(e.key.keysym.sym)) break;
+                    // The key goes up where it went down, even if an overlay came or went between.
+                    if (backKeyTo == BackKeyTo::Game) director->handleKeyReleased(zel::KeyCode::KEY_BACK);
+                    else if (backKeyTo == BackKeyTo::Host) view->backKey();
+                    backKeyTo = BackKeyTo::Nobody;
+                    break;
+                case SDL_TEXTINPUT:
+                    if (!view->blocksGame() && typing.focused()) typing.insertText(e.text.text);
+                    break;
+                default: break;
+            }
+        }
+        if (quit) break;
+        if (minimised) {
+            // The frame loop stands still in the background; wake for the window coming back.
+            if (wo.quitAfter > 0 && wall() >= wo.quitAfter) break;
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+
+        auto now = Clock::now();
+        if (now < next) {
+            std::this_thread::sleep_until(next);
+            continue;
+        }
+        const auto workStart = now;
+        auto due = static_cast<int>((now - next) / frameLength) + 1;
+        if (due > 4) {
+            // Far behind (the window was dragged, the machine stalled): the game slows down
+            // rather than racing through the missed time in one burst.
+            due = 1;
+            next = now;
+        }
+        for (int i = 0; i < due; ++i) {
+#ifdef ZELVORA_HAS_RENDER
+            // Frames that are caught up on are not shown, so they are not drawn either.
+            director->setRenderer(i + 1 == due ? renderer.get() : nullptr);
+#endif
+            director->mainLoop();
+        }
+        next += frameLength * due;
+        const auto stepped = Clock::now();
+        view->tick();
+        if (view->blocksGame()) liftFinger();
+
+#ifdef ZELVORA_HAS_RENDER
+        if (renderer->width() > 0) {
+            if (!screen.frame || screen.frameTexW != renderer->width() || screen.frameTexH != renderer->height()) {
+                if (screen.frame) SDL_DestroyTexture(screen.frame);
+                screen.frame = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                 renderer->width(), renderer->height());
+                screen.frameTexW = renderer->width();
+                screen.frameTexH = renderer->height();
+                if (screen.frame) SDL_SetTextureBlendMode(screen.frame, SDL_BLENDMODE_NONE);
+                else err << "zelvora: the frame cannot be shown: " << SDL_GetError() << '\n';
+            }
+            if (screen.frame)
+                SDL_UpdateTexture(screen.frame, nullptr, renderer->pixels(), static_cast<int>(renderer->strideBytes()));
+        }
+#endif
+        // The game, then the host on top, wherever the frame is shown.
+        auto compose = [&](const PixelRect& place) {
+            Painter painter{screen.renderer, text, place, W, H};
+#ifdef ZELVORA_HAS_RENDER
+            SDL_Rect dst{place.x, place.y, place.w, place.h};
+            if (screen.frame) SDL_RenderCopy(screen.renderer, screen.frame, nullptr, &dst);
+#else
+            drawNodeBoxes(painter, *session);
+#endif
+            drawHost(painter, *view);
+        };
+
+        const bool lastFrame = view->quitRequested() || (wo.quitAfter > 0 && wall() >= wo.quitAfter);
+        if (shotAsked || (lastFrame && !wo.finalShot.empty())) {
+            // The frame at its own size, host and all: what the device's screen would show.
+            fs::path file = shotAsked ? newShotName(wo) : wo.finalShot;
+            std::string failure;
+            if (!screen.compose)
+                screen.compose = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+            bool saved = false;
+            if (!screen.compose) {
+                failure = SDL_GetError();
+            } else {
+                SDL_SetRenderTarget(screen.renderer, screen.compose);
+                compose({0, 0, W, H});
+                saved = saveComposed(screen.renderer, W, H, file, failure);
+                SDL_SetRenderTarget(screen.renderer, nullptr);
+            }
+            if (saved) {
+                zel::logDebug("screenshot " + file.string());
+                err << "zelvora: screenshot " << file.string() << '\n';
+            } else {
+                zel::logDebug("screenshot " + file.string() + " not written: " + failure);
+                err << "zelvora: screenshot " << file.string() << " not written: " << failure << '\n';
+            }
+            shotAsked = false;
+        }
+
+        SDL_SetRenderDrawBlendMode(screen.renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(screen.renderer);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(screen.renderer, &ow, &oh);
+        compose(fitFrame(ow, oh, W, H));
+        SDL_RenderPresent(screen.renderer);
+
+        const auto presented = Clock::now();
+        stats.add(msBetween(workStart, stepped), msBetween(stepped, presented), lastPresent == Clock::time_point{} ? 0 : msBetween(lastPresent, presented));
+        lastPresent = presented;
+        if (lastFrame) quit = true;
+    }
+
+    zel::logDebug(stats.summary(budgetMs));
+    typing.setKeyboardListener(nullptr);
+    zel::setURLOpener(nullptr);
+#ifdef ZELVORA_HAS_RENDER
+    director->setRenderer(nullptr);
+#endif
+    session.reset();
+    return 0;
+}
+
+} // namespace window

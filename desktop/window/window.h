@@ -1,0 +1,31 @@
+// The game in a desktop window (SDL2): the device frame letterboxed in a resizable window, the
+// mouse as one finger, Esc / Backspace as the back key, typing into the focused text field, F12 for
+// a screenshot, minimising as going to the background, real sound through SDL2_mixer, and the
+// simulated host drawn on top (banners, advertisements, the rewarded video, the exit prompt).
+#pragma once
+
+#include "app/session.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace window {
+
+struct WindowOptions {
+    int bannerPixels = 100;       // the simulated host's bottom banner, device pixels
+    double quitAfter = 0;         // wall-clock seconds; 0: until the window is closed
+    std::filesystem::path shots;  // F12 writes here; empty: the current folder
+    std::filesystem::path finalShot;  // written from the last frame when the window closes
+};
+
+// Whether a window could be opened here at all; `why` says why not.
+bool displayAvailable(std::string& why);
+
+// Plays the game until the window is closed, the exit prompt is answered yes, or quitAfter runs
+// out. Returns the exit status, or nothing (with `why` set) when no window could be opened — the
+// caller may then run headless instead; nothing of the game has run then.
+std::optional<int> run(game::SessionOptions session, const WindowOptions& options, std::ostream& err, std::string& why);
+
+} // namespace window
