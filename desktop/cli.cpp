@@ -1,9 +1,13 @@
 #include "cli.h"
 
+#include "engine/asset_check.h"
+#include "engine/assets.h"
+
 #include "script.h"
 
 #include "app/session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -44,6 +48,8 @@ const char* const kUsage =
     "  --banner PX       the simulated host's bottom banner height (window default 100, headless 0)\n"
     "  --quit-after S    window: close after S seconds of wall-clock time\n"
     "  --final-shot FILE window: save a screenshot of the last frame when it closes\n"
+    "  --check-assets DIR  check an asset pack against the manifest and exit (1 when the game would\n"
+    "                    miss a file or find one unreadable)\n"
     "window keys: mouse = finger, Esc / Backspace = back, typing goes to a text field (Enter ends it),\n"
     "             F12 = screenshot; minimising sends the game to the background\n"
     "exit status: 0 ok, 1 an expectation failed, 2 bad options or script\n";
@@ -110,6 +116,7 @@ struct Options {
     std::optional<int> banner;
     double quitAfter = 0;
     fs::path finalShot;
+    std::optional<fs::path> checkAssets;
 };
 
 struct BadOption {
@@ -177,6 +184,11 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (!parseWhole(v, px) || px < 0 || px > 16384)
                 throw BadOption{"--banner wants a height in pixels from 0 to 16384, not '" + v + "'"};
             o.banner = px;
+        } else if (name == "--check-assets") {
+            fs::path dir = value();
+            std::error_code ec;
+            if (!fs::is_directory(dir, ec)) throw BadOption{"--check-assets: '" + dir.string() + "' is not a folder"};
+            o.checkAssets = dir;
         } else if (name == "--final-shot") {
             o.finalShot = value();
             if (o.finalShot.empty()) throw BadOption{"--final-shot needs a file name"};
@@ -240,6 +252,16 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
         out << kUsage;
         return 0;
     }
+    if (o.checkAssets) {
+        auto& assets = zel::Assets::instance();
+        if (!assets.loadManifest(game::defaultManifestPath()) || assets.manifest().empty()) {
+            err << "zelvora: cannot read the manifest " << game::defaultManifestPath().string() << '\n';
+            return 2;
+        }
+        zel::AssetCheckReport report = zel::checkAssetPack(*o.checkAssets, assets.manifest());
+        out << report.text();
+        return report.exitStatus();
+    }
     // A script is the headless driver's; the window is for playing by hand.
     const bool wantWindow = !o.headless && !o.script;
 #ifndef ZELVORA_HAS_WINDOW
@@ -287,13 +309,15 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
     so.seed = o.seed;
     so.assetDirs = o.assets;
     std::error_code ec;
-    if (so.assetDirs.empty()) {
+    // Folders given with --assets come first, so a partial folder of real art lies over the
+    // stand-in pack the build generates, which fills in every file it lacks.
+    {
         fs::path pack = fs::path(ZELVORA_SOURCE_DIR) / "assets" / "pack";
-        if (fs::is_directory(pack, ec)) so.assetDirs.push_back(pack);
 #ifdef ZELVORA_PACK_DIR
-        // The stand-in pack the build generates beside the program.
-        else if (fs::is_directory(ZELVORA_PACK_DIR, ec)) so.assetDirs.push_back(ZELVORA_PACK_DIR);
+        if (!fs::is_directory(pack, ec)) pack = ZELVORA_PACK_DIR;
 #endif
+        if (fs::is_directory(pack, ec) && std::find(so.assetDirs.begin(), so.assetDirs.end(), pack) == so.assetDirs.end())
+            so.assetDirs.push_back(pack);
     }
     if (fs::path manifest = game::defaultManifestPath(); fs::exists(manifest, ec)) so.manifest = manifest;
     so.storeFile = o.store ? *o.store : defaultStoreFile();

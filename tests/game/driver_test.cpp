@@ -441,3 +441,11 @@ TEST_F(DriverProgramTest, StdinRunsEveryLineAndAnswersEachWithDone) {
 
     EXPECT_EQ(run({"--headless", "--script", "-"}, "expect scene Video_View\n"), 1);
 }
+
+TEST_F(DriverProgramTest, CheckAssetsReportsWhatTheGameWouldMiss) {
+    std::filesystem::create_directories(dir_ / "pack");
+    EXPECT_EQ(run({"--check-assets", (dir_ / "pack").string()}), 1);
+    EXPECT_NE(out_.str().find("missing    zelvora_background.mp3"), std::string::npos) << out_.str().substr(0, 300);
+    EXPECT_NE(out_.str().find("FAILED"), std::string::npos);
+    EXPECT_EQ(run({"--check-assets", (dir_ / "no such pack").string()}), 2);
+}
