@@ -198,3 +198,36 @@ TEST_F(SpriteDrawTest, NodesFarOutsideTheFrameAreSkipped) {
 }
 
 } // namespace
+
+namespace {
+using LargeRotatedTest = SpriteDrawTest;
+}
+
+// A rotated image covering much of the frame takes a nearest-sampled path of its own; it must blend
+// exactly like the general path does for a small one.
+TEST_F(LargeRotatedTest, BlendsLikeTheGeneralPath) {
+    setFrame(768, 1024, 768, 1024);
+    writeSolid(asset("bg.png"), 768, 1024, rgba(255, 0, 0));
+    writeSolid(asset("big_green.png"), 900, 900, rgba(0, 255, 0, 128));
+    writeSolid(asset("small_green.png"), 40, 40, rgba(0, 255, 0, 128));
+    place("bg.png", 0, 0);
+    for (std::uint8_t opacity : {std::uint8_t(255), std::uint8_t(128)}) {
+        auto* big = Sprite::create("big_green.png");
+        big->setPosition(384, 512);
+        big->setRotation(30);
+        big->setOpacity(opacity);
+        scene_->addChild(big);
+        auto* small = Sprite::create("small_green.png");
+        small->setPosition(700, 60);  // outside the big square's reach
+        small->setRotation(30);
+        small->setOpacity(opacity);
+        scene_->addChild(small);
+        draw();
+        const Color4B expected = opacity == 255 ? rgba(127, 128, 0) : rgba(191, 64, 0);
+        EXPECT_TRUE(near(at(384, 512), expected)) << int(opacity);
+        EXPECT_TRUE(near(at(700, 60), expected)) << int(opacity);
+        EXPECT_TRUE(near(at(2, 1020), rgba(255, 0, 0))) << "outside the rotated square";
+        big->removeFromParent();
+        small->removeFromParent();
+    }
+}

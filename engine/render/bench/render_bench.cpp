@@ -3,6 +3,7 @@
 //
 // The asset pack is programmer art made here: one PNG per image of the manifest, at its size
 // (full-screen art opaque, the rest soft-edged shapes with transparency, as real art has).
+#include "app/screen.h"
 #include "app/session.h"
 #include "engine/assets.h"
 #include "engine/director.h"
@@ -109,6 +110,25 @@ void BM_TitleScreenDraw(benchmark::State& state) {
     if (const char* shot = std::getenv("ZELVORA_BENCH_SHOT")) renderer.savePng(shot);
 }
 BENCHMARK(BM_TitleScreenDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The level map, whose full-screen light turns for ever: every frame draws a rotated image.
+void BM_LevelMapDraw(benchmark::State& state) {
+    game::Session session(packOptions());
+    zel::SoftwareRenderer renderer;
+    session.launch();
+    session.advance(1);
+    game::replaceWithScreen("Level_Screen", zel::Transition::none());
+    session.advance(2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.frames(1);
+        state.ResumeTiming();
+        renderer.drawCurrent();
+        benchmark::DoNotOptimize(renderer.pixels());
+    }
+    if (const char* shot = std::getenv("ZELVORA_BENCH_LEVEL_SHOT")) renderer.savePng(shot);
+}
+BENCHMARK(BM_LevelMapDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // ---- Our sprite path against pixman's own composite -------------------------------------------
 

@@ -18,6 +18,8 @@ namespace {
 
 // pixman's transforms and polygons are 16.16 fixed point: anything handed to it stays well inside.
 constexpr double kMaxFixed = 30000;
+// A third of a 768 × 1024 frame.
+constexpr long kLargeRotatedPixels = 262144;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -300,6 +302,60 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
                              box.height());
 }
 
+bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
+                         const Color3B& tint, float alpha, const BlendFunc& blend) {
+    pixman_op_t op = PIXMAN_OP_OVER;
+    if (!pixmanOp(blend, op) || op != PIXMAN_OP_OVER || !(tint == Color3B::WHITE) || clipMask()) return false;
+    if (pixman_image_get_format(src) != PIXMAN_a8r8g8b8 || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
+        return false;
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    const auto* img = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
+    const std::ptrdiff_t dstStride = pixman_image_get_stride(target_), srcStride = pixman_image_get_stride(src);
+    if (!dst || !img) return false;
+    const std::uint32_t opacity = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 256));
+    const Affine inv = toDevice.inverse();
+    // 16.16 fixed point; the box is clipped to the target, so the steps stay small.
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536.0)); };
+    const std::int64_t du = fixed(inv.a), dv = fixed(inv.b);
+    const std::int64_t w = sw, h = sh;
+    for (int y = box.y0; y < box.y1; ++y) {
+        double u0, v0;
+        inv.apply(box.x0 + 0.5, y + 0.5, u0, v0);
+        std::int64_t u = fixed(u0), v = fixed(v0);
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
+        for (int x = box.x0; x < box.x1; ++x, ++row, u += du, v += dv) {
+            const std::int64_t sx = u >> 16, sy = v >> 16;
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            std::uint32_t p = reinterpret_cast<const std::uint32_t*>(img + sy * srcStride)[sx];
+            if (opacity < 256) {
+                const std::uint32_t rb = ((p & 0x00ff00ffu) * opacity >> 8) & 0x00ff00ffu;
+                const std::uint32_t ag = (((p >> 8) & 0x00ff00ffu) * opacity) & 0xff00ff00u;
+                p = rb | ag;
+            }
+            const std::uint32_t sa = p >> 24;
+            if (sa == 255) {
+                *row = p;
+            } else if (p != 0) {
+                // Premultiplied OVER: dst = src + dst · (255 − sa) / 255, two channels at a time.
+                const std::uint32_t k = 255 - sa, d = *row;
+                std::uint32_t rb = (d & 0x00ff00ffu) * k + 0x00800080u;
+                rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+                std::uint32_t ag = ((d >> 8) & 0x00ff00ffu) * k + 0x00800080u;
+                ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+                const std::uint32_t out = rb | ag;
+                // Saturating add per channel.
+                std::uint32_t sum = 0;
+                for (int sh8 = 0; sh8 < 32; sh8 += 8) {
+                    std::uint32_t c = ((out >> sh8) & 0xffu) + ((p >> sh8) & 0xffu);
+                    sum |= (c > 255 ? 255u : c) << sh8;
+                }
+                *row = sum;
+            }
+        }
+    }
+    return true;
+}
+
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
                        const BlendFunc& blend) {
     if (!src || sw <= 0 || sh <= 0) return;
@@ -338,6 +394,13 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         box.y1 = std::min(box.y1, static_cast<int>(std::floor(maxY + 0.5)));
         if (box.empty()) return;
     }
+
+    // A rotated image covering a good part of the frame (the level map's turning light) would cost
+    // pixman's bilinear path about 19 ns a pixel; on soft full-screen art nearest sampling cannot
+    // be told apart, and a loop of our own does it in a few.
+    if (!translation && !axisAligned && static_cast<long>(box.width()) * box.height() >= kLargeRotatedPixels &&
+        rotatedOver(src, sw, sh, toDevice, box, tint, alpha, blend))
+        return;
 
     int srcX = 0, srcY = 0;
     if (translation) {

@@ -125,6 +125,10 @@ private:
     };
 
     // Draws the `sw`×`sh` image `src` placed by `toDevice` (source pixels → device pixels).
+    // Nearest-sampled premultiplied OVER of a large rotated image; false when the case is not one
+    // it handles (blend, tint, clip or pixel format), and nothing was drawn.
+    bool rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box, const Color3B& tint,
+                     float alpha, const BlendFunc& blend);
     void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
                    const BlendFunc& blend);
     void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box);
