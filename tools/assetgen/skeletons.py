@@ -12,7 +12,7 @@ FORMAT_SKELETON = 'zelvora-skeleton'
 FORMAT_ATLAS = 'zelvora-atlas'
 
 
-class Spec:
+class SkeletonPlan:
     def __init__(self, name):
         self.name = name
         self.regions = {}       # name -> (w, h, draw(ctx, w, h))
@@ -115,7 +115,7 @@ def burst(ctx, w, h, hue=20):
 
 def lamp_spec(name, k):
     """Oil lamp k: the origin is the middle of the lamp's base; the flame burns about 55 units up."""
-    s = Spec(name)
+    s = SkeletonPlan(name)
     hue = (k * 36) % 360
     bw = 70 + (k % 3) * 8
 
@@ -162,7 +162,7 @@ def still(s, name, hidden):
 
 def bomb_spec(name):
     """Drawn at half scale by the game: body centre (434, 400), fuse tip near (440, 530)."""
-    s = Spec(name)
+    s = SkeletonPlan(name)
 
     def body(ctx, w, h):
         circle(ctx, w / 2, h / 2, w / 2 - 3)
@@ -216,7 +216,7 @@ def bomb_spec(name):
 
 def wheel_spec(name):
     """Spinning wheel lying on the ground at (330, 125); its fuse sticks up to (330, 171)."""
-    s = Spec(name)
+    s = SkeletonPlan(name)
 
     def wheel(ctx, w, h):
         for k in range(5):
@@ -252,7 +252,7 @@ def wheel_spec(name):
 
 def tree_spec(name):
     """Fountain cone: base at y 40, top (the fuse) at (110, 200); drawn at half scale."""
-    s = Spec(name)
+    s = SkeletonPlan(name)
 
     def cone(ctx, w, h):
         poly(ctx, [(w / 2, 3), (w - 3, h - 3), (3, h - 3)])
@@ -306,7 +306,7 @@ def tree_spec(name):
 
 def rocket_spec(name):
     """Rocket in its bottle, drawn at half scale: stick from y 0 to 140, the fuse at (198, 116)."""
-    s = Spec(name)
+    s = SkeletonPlan(name)
     s.region('stick', 10, 170, lambda ctx, w, h: (ctx.rectangle(1, 0, w - 2, h), fill(ctx, rgb255(170, 130, 80))))
     s.region('body', 56, 200, lambda ctx, w, h: (rrect(ctx, 2, 2, w - 4, h - 4, 8),
                                                 linear(ctx, 0, 0, w, 0, [(0, rgb255(20, 80, 200)), (0.5, rgb255(80, 150, 255)), (1, rgb255(20, 70, 190))]),
@@ -350,7 +350,7 @@ def rocket_spec(name):
 def sparkler_spec(name):
     """Sparkler held at about (160, 70); its burning tip starts at (95, 430) and creeps down to
     (148, 155) over the 17 s the game moves its tip marker."""
-    s = Spec(name)
+    s = SkeletonPlan(name)
     length = math.hypot(160 - 92, 436 - 70)
     angle = math.degrees(math.atan2(160 - 92, 436 - 70))    # leaning left, counter-clockwise from up
     s.region('stick', 12, int(length), lambda ctx, w, h: (ctx.rectangle(3, 0, w - 6, h), fill(ctx, rgb255(120, 120, 130)),
@@ -385,7 +385,7 @@ def sparkler_spec(name):
 def generic_spec(name):
     """A pulsing star for any skeleton name the generator does not know, with the three names the
     game plays ("Animation", "Defolt", "defolt")."""
-    s = Spec(name)
+    s = SkeletonPlan(name)
     s.region('star', 100, 100, lambda ctx, w, h: (star(ctx, w / 2, h / 2, w / 2 - 2), fill_stroke(ctx, (1, 0.8, 0.2, 1), INK, 3)))
     s.bone('star', y=50)
     s.slot('star', 'star', 'star')
@@ -397,7 +397,7 @@ def generic_spec(name):
     return s
 
 
-def spec_for(stem):
+def plan_for(stem):
     m = re.match(r'^dressup_use_diva_anim_(\d+)$', stem)
     if m:
         return lamp_spec(stem, int(m.group(1)))
@@ -412,15 +412,15 @@ def page_name(atlas_name):
 
 def write_skeleton(row, out_dir):
     from . import util
-    spec = spec_for(os.path.splitext(row.name)[0])
-    util.write_text(out_dir, row.name, json.dumps(spec.skeleton_json(), indent=1, sort_keys=False) + '\n')
+    plan = plan_for(os.path.splitext(row.name)[0])
+    util.write_text(out_dir, row.name, json.dumps(plan.skeleton_json(), indent=1, sort_keys=False) + '\n')
     return [row.name]
 
 
 def write_atlas(row, out_dir):
     from . import util
-    spec = spec_for(os.path.splitext(row.name)[0])
-    pw, ph, place = spec.pack()
+    plan = plan_for(os.path.splitext(row.name)[0])
+    pw, ph, place = plan.pack()
     cv = Canvas(pw, ph)
     regions = []
     for name in sorted(place):
@@ -429,7 +429,7 @@ def write_atlas(row, out_dir):
         cv.ctx.rectangle(x, y, w, h)
         cv.ctx.clip()
         cv.ctx.translate(x, y)
-        spec.regions[name][2](cv.ctx, w, h)
+        plan.regions[name][2](cv.ctx, w, h)
         cv.ctx.restore()
         cv.ctx.new_path()
         regions.append({'name': name, 'x': x, 'y': y, 'width': w, 'height': h})

@@ -253,8 +253,8 @@ void BM_SpritePathAgainstPixman(benchmark::State& state) {
     zel::Sprite* bg = zel::Sprite::create("bench_bg.png");
     bg->setAnchorPoint({0, 0});
     scene->addChild(bg);
-    const auto specs = spriteSpecs();
-    for (const SpriteSpec& s : specs) {
+    const auto placements = spriteSpecs();
+    for (const SpriteSpec& s : placements) {
         zel::Sprite* sp = zel::Sprite::create(s.file);
         sp->setPosition(s.x, s.y);
         sp->setScale(s.scaleX, s.scaleY);
@@ -270,7 +270,7 @@ void BM_SpritePathAgainstPixman(benchmark::State& state) {
     std::vector<pixman_image_t*> images;
     for (int i = 0; i < 4; ++i) images.push_back(decode(dir / ("bench_sprite_" + std::to_string(i) + ".png")));
     std::vector<Direct> direct;
-    for (const SpriteSpec& s : specs) direct.push_back(placeDirect(images[static_cast<std::size_t>(s.file.back() == 'g' ? s.file[13] - '0' : 0)], s));
+    for (const SpriteSpec& s : placements) direct.push_back(placeDirect(images[static_cast<std::size_t>(s.file.back() == 'g' ? s.file[13] - '0' : 0)], s));
     const pixman_color_t black{0, 0, 0, 0xFFFF};
     const pixman_rectangle16_t all{0, 0, 768, 1024};
 
