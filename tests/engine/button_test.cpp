@@ -25,22 +25,6 @@ protected:
         director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, layer);
     }
 
-    static void press(float x, float y, int id = 1) {
-        director()->handleTouchBegin(id, x, 1024 - y);
-        step();
-    }
-    static void move(float x, float y, int id = 1) {
-        director()->handleTouchMove(id, x, 1024 - y);
-        step();
-    }
-    static void release(float x, float y, int id = 1) {
-        director()->handleTouchEnd(id, x, 1024 - y);
-        step();
-    }
-    static void tap(float x, float y, int id = 1) {
-        press(x, y, id);
-        release(x, y, id);
-    }
 
     // A holder at (200, 300) with one a.png item (100×50, pressed picture b.png) centred on it.
     MenuItemImage* addItem(int* calls, Node* parent = nullptr, int z = 0) {

@@ -49,18 +49,6 @@ protected:
         return b;
     }
 
-    static void press(float x, float y, int id = 1) {
-        director()->handleTouchBegin(id, x, 1024 - y);
-        step();
-    }
-    static void move(float x, float y, int id = 1) {
-        director()->handleTouchMove(id, x, 1024 - y);
-        step();
-    }
-    static void release(float x, float y, int id = 1) {
-        director()->handleTouchEnd(id, x, 1024 - y);
-        step();
-    }
     // Press, one move a frame along the segment, release at its end.
     static void drag(Vec2 from, Vec2 to, int frames, int id = 1) {
         press(from.x, from.y, id);

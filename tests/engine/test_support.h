@@ -139,6 +139,24 @@ protected:
         while (frame() < target) director()->mainLoop();
     }
 
+    // One touch phase at a design point of the default 768×1024 view, delivered by the next frame.
+    static void press(float x, float y, int id = 1) {
+        director()->handleTouchBegin(id, x, 1024 - y);
+        step();
+    }
+    static void move(float x, float y, int id = 1) {
+        director()->handleTouchMove(id, x, 1024 - y);
+        step();
+    }
+    static void release(float x, float y, int id = 1) {
+        director()->handleTouchEnd(id, x, 1024 - y);
+        step();
+    }
+    static void tap(float x, float y, int id = 1) {
+        press(x, y, id);
+        release(x, y, id);
+    }
+
     // Calls `fn` inside the scheduler pass of frame `at` (which must still be ahead).
     void atFrame(std::uint64_t at, std::function<void()> fn) {
         auto key = "at" + std::to_string(nextKey_++);

@@ -49,12 +49,6 @@ protected:
         return f;
     }
 
-    static void tap(float x, float y, int id = 1) {
-        director()->handleTouchBegin(id, x, 1024 - y);
-        step();
-        director()->handleTouchEnd(id, x, 1024 - y);
-        step();
-    }
     static bool type(const std::string& text) { return TextInput::instance().insertText(text); }
 
     TextField* field = nullptr;

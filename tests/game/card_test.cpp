@@ -351,13 +351,6 @@ TEST_F(CardTest, KeyboardOpenWhenLeavingClosesQuietly) {
 // out through the panel's menu button, the exit popup and the ad loading screen to the map.
 class CardRoadTest : public CardTest {
 protected:
-    bool runUntilShown(const std::string& cls, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (s().sceneClass() == cls && !zel::Director::getInstance()->isInTransition()) return true;
-            s().frames(1);
-        }
-        return false;
-    }
     void reachTheMap() {
         boot();
         s().advance(1.5);

@@ -46,6 +46,16 @@ protected:
         return *session_;
     }
     game::Session& s() { return *session_; }
+    // Runs frames until `cls` is the running screen and no transition is left; false after
+    // `seconds` of game time without it.
+    bool runUntilShown(const std::string& cls, double seconds) {
+        const int frames = static_cast<int>(seconds * 60);
+        for (int i = 0; i < frames; ++i) {
+            if (s().sceneClass() == cls && !zel::Director::getInstance()->isInTransition()) return true;
+            s().frames(1);
+        }
+        return false;
+    }
     zel::KeyValueStore& store() { return zel::KeyValueStore::instance(); }
 
     std::size_t sounds(const std::string& file) const { return zel::EventLog::instance().count("sound", "file", file); }

@@ -10,16 +10,6 @@ using testing_support::GameTest;
 
 class RoadTest : public GameTest {
 protected:
-    // Runs frames until `cls` is the running screen and no transition is left; false after
-    // `seconds` of game time without it.
-    bool runUntilShown(const std::string& cls, double seconds) {
-        const int frames = static_cast<int>(seconds * 60);
-        for (int i = 0; i < frames; ++i) {
-            if (s().sceneClass() == cls && !zel::Director::getInstance()->isInTransition()) return true;
-            s().frames(1);
-        }
-        return false;
-    }
     const zel::LogRecord* first(const std::string& ev, const std::string& key, const std::string& value) {
         auto found = s().log().find(ev, key, value);
         return found.empty() ? nullptr : found.front();

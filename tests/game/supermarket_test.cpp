@@ -515,16 +515,7 @@ TEST_F(SupermarketTest, DeliveredItemsLandInTheirIndexesRange) {
 
 // ---- The road ---------------------------------------------------------------------------------------
 
-class SupermarketRoadTest : public SupermarketTest, public ::testing::WithParamInterface<bool> {
-protected:
-    bool runUntilShown(const std::string& cls, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (s().sceneClass() == cls && !zel::Director::getInstance()->isInTransition()) return true;
-            s().frames(1);
-        }
-        return false;
-    }
-};
+class SupermarketRoadTest : public SupermarketTest, public ::testing::WithParamInterface<bool> {};
 
 // From the level map through the shopping video into the supermarket, all eighteen items, and
 // out through the panel (its menu button, or the back key), the exit popup and the ad loading
