@@ -1,5 +1,7 @@
 #include "app/effects.h"
 
+#include "app/screen.h"
+
 #include "engine/audio.h"
 
 SoundAction* SoundAction::create(const std::string& fileName, float duration) {
@@ -43,6 +45,16 @@ zel::Sprite* createSprite(zel::Node* parent, const std::string& fileName, const 
     sprite->setScale(scaleX, scaleY);
     parent->addChild(sprite, zOrder);
     return sprite;
+}
+
+zel::ParticleSystem* createParkedParticle(zel::Node* parent, const std::string& plistFile, float scaleX, float scaleY,
+                                          int zOrder) {
+    zel::ParticleSystem* particle = zel::ParticleSystem::create(plistFile);
+    particle->setPosition(game::kParkingPosition);
+    particle->setScale(scaleX, scaleY);
+    particle->stopSystem();
+    parent->addChild(particle, zOrder);
+    return particle;
 }
 
 void Scale_In_out(zel::Node* node, float delay, unsigned repeat) {

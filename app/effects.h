@@ -37,6 +37,11 @@ private:
 zel::Sprite* createSprite(zel::Node* parent, const std::string& fileName, const zel::Vec2& position, float scaleX,
                           float scaleY, int zOrder);
 
+// A stopped particle system waiting at the parking position, added to `parent` (not null): the tap
+// bursts the menus move onto a button and restart.
+zel::ParticleSystem* createParkedParticle(zel::Node* parent, const std::string& plistFile, float scaleX, float scaleY,
+                                          int zOrder);
+
 // After `delay`, `repeat` times: shrink by 0.1 in both directions within 0.3 s and grow back within
 // 0.3 s, about the node's scale at the moment of the call.
 void Scale_In_out(zel::Node* node, float delay, unsigned repeat);

@@ -64,11 +64,7 @@ bool Level_Screen::init() {
         Sequence::create({DelayTime::create(2.5f), JumpBy::create(0.5f, Vec2(0, 0), 10.0f, 2)})));
     if (isIphon5) homeBtn->setScaleY(0.8f);
 
-    tapParticle = ParticleSystem::create("toolComplete.plist");
-    tapParticle->setPosition(game::kParkingPosition);
-    tapParticle->setScale(fx, fy);
-    tapParticle->stopSystem();
-    addChild(tapParticle, 20);
+    tapParticle = createParkedParticle(this, "toolComplete.plist", fx, fy, 20);
 
     applySkeleton({.registerTouch = true, .inputOffAtStart = true, .inputDelay = 1.0f, .keyBack = true, .bannerFit = true});
     return true;

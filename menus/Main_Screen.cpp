@@ -83,11 +83,7 @@ bool Main_Screen::init() {
     character = createSprite(this, "MS_character.png", {-500 * fx, 339 * fy}, fx, fy, 0);
     character->runAction(Sequence::create({DelayTime::create(1.5f), MoveTo::create(1.0f, {338 * fx, 338 * fy})}));
 
-    tapParticle = ParticleSystem::create("toolComplete.plist");
-    tapParticle->setScale(game::fitAverage());
-    tapParticle->setPosition(game::kParkingPosition);
-    tapParticle->stopSystem();
-    addChild(tapParticle, 10);
+    tapParticle = createParkedParticle(this, "toolComplete.plist", game::fitAverage(), game::fitAverage(), 10);
 
     playOnce("Zelvora_celebration.mp3");
 

@@ -33,11 +33,7 @@ bool Minigame_Selection::init() {
 
     homeBtn = createSprite(this, "Btn_Menu.png", {65 * fx, 959 * fy}, fx, fy, 0);
 
-    tapParticle = ParticleSystem::create("toolComplete.plist");
-    tapParticle->setPosition(game::kParkingPosition);
-    tapParticle->setScale(fx, fy);
-    tapParticle->stopSystem();
-    addChild(tapParticle, 20);
+    tapParticle = createParkedParticle(this, "toolComplete.plist", fx, fy, 20);
 
     // Input stays on: the incoming transition already blocks it.
     applySkeleton({.registerTouch = true, .inputOffAtStart = false, .keyBack = true, .bannerFit = true});

@@ -32,11 +32,7 @@ bool Jigsaw_Selection::init() {
     backBtn->runAction(RepeatForever::create(
         Sequence::create({DelayTime::create(2.5f), JumpBy::create(0.5f, Vec2(0, 0), 10, 2)})));
 
-    tapParticle = ParticleSystem::create("toolComplete.plist");
-    tapParticle->setPosition(game::kParkingPosition);
-    tapParticle->setScale(fx, fy);
-    tapParticle->stopSystem();
-    addChild(tapParticle, 20);
+    tapParticle = createParkedParticle(this, "toolComplete.plist", fx, fy, 20);
 
     applySkeleton({.registerTouch = true, .inputOffAtStart = false, .keyBack = true, .bannerFit = true});
     return true;

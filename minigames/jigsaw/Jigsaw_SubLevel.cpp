@@ -58,11 +58,7 @@ bool Jigsaw_SubLevel::init() {
         levelLabels[static_cast<std::size_t>(i)] = number;
     }
 
-    tapParticle = ParticleSystem::create("toolComplete.plist");
-    tapParticle->setPosition(game::kParkingPosition);
-    tapParticle->setScale(fx, fy);
-    tapParticle->stopSystem();
-    addChild(tapParticle, 20);
+    tapParticle = createParkedParticle(this, "toolComplete.plist", fx, fy, 20);
     backBtn = createSprite(this, "Btn_Menu.png", {65 * fx, 959 * fy}, fx, fy, 0);
 
     applySkeleton({.registerTouch = true, .inputOffAtStart = false, .keyBack = true, .bannerFit = true});
