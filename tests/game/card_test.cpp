@@ -388,12 +388,8 @@ TEST_F(CardRoadTest, FromTheLevelMapIntoTheCardAndBack) {
     s().advance(2.5);
     ASSERT_TRUE(c->panel->isOpen);
 
-    ASSERT_TRUE(s().tapNode("Btn_Menu.png"));
-    s().advance(0.5);
-    EXPECT_TRUE(isExitPopupVisible);
-    ASSERT_TRUE(s().tapNode("UP_ExitYes.png"));
-    ASSERT_TRUE(runUntilShown("loading_add", 1));
-    ASSERT_TRUE(runUntilShown("Level_Screen", 8));
+    leaveThroughThePanel();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(isWhichLevel, 2);
     EXPECT_TRUE(store().getBoolForKey("Level_3_open"));
     EXPECT_EQ(Cardview_setting, nullptr) << "the card's panel is gone with it";

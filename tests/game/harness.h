@@ -56,6 +56,19 @@ protected:
         }
         return false;
     }
+    // With an activity's panel open: the exit popup (by the menu button, or the back key), yes,
+    // and the ad loading screen, until the level map is on screen.
+    void leaveThroughThePanel(bool byBackKey = false) {
+        if (byBackKey)
+            s().backKey();
+        else
+            ASSERT_TRUE(s().tapNode("Btn_Menu.png"));
+        s().advance(0.5);
+        EXPECT_TRUE(isExitPopupVisible);
+        ASSERT_TRUE(s().tapNode("UP_ExitYes.png"));
+        ASSERT_TRUE(runUntilShown("loading_add", 1));
+        ASSERT_TRUE(runUntilShown("Level_Screen", 8));
+    }
     zel::KeyValueStore& store() { return zel::KeyValueStore::instance(); }
 
     std::size_t sounds(const std::string& file) const { return zel::EventLog::instance().count("sound", "file", file); }

@@ -550,15 +550,8 @@ TEST_P(SupermarketRoadTest, FromTheLevelMapToTheEndAndBack) {
     s().advance(2.0);  // the panel has unfolded
     ASSERT_TRUE(m->panel->isOpen);
 
-    if (byBackKey)
-        s().backKey();
-    else
-        ASSERT_TRUE(s().tapNode("Btn_Menu.png"));
-    s().advance(0.5);
-    EXPECT_TRUE(isExitPopupVisible);
-    ASSERT_TRUE(s().tapNode("UP_ExitYes.png"));
-    ASSERT_TRUE(runUntilShown("loading_add", 1));
-    ASSERT_TRUE(runUntilShown("Level_Screen", 8));
+    leaveThroughThePanel(byBackKey);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(isWhichLevel, 1);
     EXPECT_TRUE(store().getBoolForKey("Level_2_open"));
     EXPECT_EQ(s().findNode("LS_Level_2.png")->getOpacity(), 255);
