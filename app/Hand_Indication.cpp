@@ -18,6 +18,13 @@ FiniteTimeAction* opacityAtOnce(Sprite* node, std::uint8_t value) {
 
 Hand_Indication* Hand_Indication::create() { return createNode<Hand_Indication>(); }
 
+Hand_Indication* game::attachHand(Node* screen, RegistryPointer<Hand_Indication>& claim, Hand_Indication*& global, int z) {
+    Hand_Indication* hand = Hand_Indication::create();
+    claim.attach(global, hand);
+    if (hand) screen->addChild(hand, z);
+    return hand;
+}
+
 bool Hand_Indication::init() {
     if (!Layer::init()) return false;
 

@@ -5,6 +5,7 @@
 
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "app/registry_pointer.h"
 
 class Hand_Indication : public zel::Layer {
 public:
@@ -30,3 +31,10 @@ public:
     // The last touch in the overlay's space; recorded only.
     zel::Vec2 touchPoint;
 };
+
+namespace game {
+// Builds a hint hand, adds it to `screen` at `z` and points `global` at it for as long as `claim`
+// (a member of the screen) lives. Null when it fails to build.
+Hand_Indication* attachHand(zel::Node* screen, RegistryPointer<Hand_Indication>& claim, Hand_Indication*& global,
+                            int z = 100);
+} // namespace game

@@ -39,6 +39,17 @@ FiniteTimeAction* slide(float wait, std::initializer_list<Vec2> stops) {
 
 setting_panel* setting_panel::create() { return createNode<setting_panel>(); }
 
+setting_panel* game::attachPanel(Node* screen, RegistryPointer<setting_panel>& claim, setting_panel*& global,
+                                 const PanelPlacement& placement) {
+    setting_panel* panel = setting_panel::create();
+    claim.attach(global, panel);
+    if (!panel) return nullptr;
+    screen->addChild(panel, placement.z);
+    if (placement.screenOwnsBackKey) panel->unschedule("KeyBackOn");
+    if (placement.parkMinigameButton && panel->minigameBtn) panel->minigameBtn->setPosition(game::kParkingPosition);
+    return panel;
+}
+
 bool setting_panel::init() {
     if (!Layer::init()) return false;
 

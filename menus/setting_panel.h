@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/ui/button.h"
+#include "app/registry_pointer.h"
 
 class setting_panel : public zel::Layer {
 public:
@@ -91,3 +92,23 @@ private:
     void stopDropDownMoves();
     void closeExitPopup();
 };
+
+namespace game {
+
+// How a screen carries its panel.
+struct PanelPlacement {
+    int z = 100;
+    // The screen answers the back key itself; the panel's own handling would act on the same key
+    // a second time.
+    bool screenOwnsBackKey = false;
+    // The mini-game shortcut belongs to the story activities; the mini-games park it.
+    bool parkMinigameButton = false;
+};
+
+// Builds the in-game panel, adds it to `screen` and points `global` at it for as long as `claim`
+// (a member of the screen) lives. Null when the panel fails to build: the screen plays on
+// without it.
+setting_panel* attachPanel(zel::Node* screen, RegistryPointer<setting_panel>& claim, setting_panel*& global,
+                           const PanelPlacement& placement = {});
+
+} // namespace game

@@ -47,28 +47,12 @@ Color4B opaque(const Color3B& c) { return Color4B{c.r, c.g, c.b, 255}; }
 
 Scene* card_view::createScene() { return game::createScreenScene<card_view>(); }
 
-card_view::~card_view() {
-    // The registry pointers must not outlive this screen's panel and hand; a newer card screen
-    // may already own them.
-    if (Cardview_setting == panel) Cardview_setting = nullptr;
-    if (card_view_hand == hand) card_view_hand = nullptr;
-}
-
 bool card_view::init() {
     if (!ScreenLayer::init()) return false;
     const float fx = game::fitX(), fy = game::fitY();
 
-    panel = setting_panel::create();
-    Cardview_setting = panel;
-    if (panel) {
-        addChild(panel, 100);
-        // This screen answers the back key itself; the panel's own handling would act on the
-        // same key a second time.
-        panel->unschedule("KeyBackOn");
-    }
-    hand = Hand_Indication::create();
-    card_view_hand = hand;
-    if (hand) addChild(hand, 100);
+    panel = game::attachPanel(this, panelClaim_, Cardview_setting, {.z = 100, .screenOwnsBackKey = true});
+    hand = game::attachHand(this, handClaim_, card_view_hand, 100);
 
     card_sprite = createSprite(this, "card_use_1.png", fitted({384, 512}), fx, fy, 0);
     panel_bg = createSprite(this, "penal.png", fitted(kPanelBgShown), fx, 1.5f * fy, 2);

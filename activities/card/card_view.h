@@ -3,14 +3,13 @@
 // the in-game panel opens. Every close of the keyboard completes the level again.
 #pragma once
 
+#include "app/Hand_Indication.h"
 #include "app/screen.h"
+#include "menus/setting_panel.h"
 #include "engine/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text_field.h"
-
-class setting_panel;
-class Hand_Indication;
 
 class card_view : public game::ScreenLayer {
 public:
@@ -41,10 +40,11 @@ public:
     Hand_Indication* hand = nullptr;
 
 protected:
-    ~card_view() override;
     void onBackKey() override;
 
 private:
     void buildStrip();
     void togglePanel();
+    game::RegistryPointer<setting_panel> panelClaim_;
+    game::RegistryPointer<Hand_Indication> handClaim_;
 };

@@ -51,18 +51,11 @@ std::string Sorting_SuperMarket::itemFile(int index) {
     return "SM_Obj_cloth_" + std::to_string(index - 23) + ".png";
 }
 
-Sorting_SuperMarket::~Sorting_SuperMarket() {
-    // The registry pointer must not outlive the panel; a newer supermarket may already own it.
-    if (setting_market == panel) setting_market = nullptr;
-}
-
 bool Sorting_SuperMarket::init() {
     if (!ScreenLayer::init()) return false;
     setPraise(game::kPraise12);
 
-    panel = setting_panel::create();
-    setting_market = panel;
-    if (panel) addChild(panel, 1000);
+    panel = game::attachPanel(this, panelClaim_, setting_market, {.z = 1000});
 
     category = kSweets;
     pickCount = 1;

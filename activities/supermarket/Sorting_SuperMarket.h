@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/screen.h"
+#include "menus/setting_panel.h"
 #include "engine/sprite.h"
 
 #include <vector>
 
-class setting_panel;
 
 class Sorting_SuperMarket : public game::ScreenLayer {
 public:
@@ -64,10 +64,8 @@ public:
     zel::EventListenerTouchOneByOne* touchListener = nullptr;
     setting_panel* panel = nullptr;
 
-protected:
-    ~Sorting_SuperMarket() override;
-
 private:
+    game::RegistryPointer<setting_panel> panelClaim_;
     void buildShop();
     void buildBasket();
     void registerTouch();

@@ -14,11 +14,6 @@ ZELVORA_REGISTER_SCREEN(Zelvora_fruit_ninja)
 
 Scene* Zelvora_fruit_ninja::createScene() { return game::createScreenScene<Zelvora_fruit_ninja>(); }
 
-Zelvora_fruit_ninja::~Zelvora_fruit_ninja() {
-    // A replay builds the next game (and its panel) before this one goes.
-    if (panel && setting_Zelvora_fruit_ninja == panel) setting_Zelvora_fruit_ninja = nullptr;
-}
-
 // ---- Scene contents ---------------------------------------------------------------------------
 
 bool Zelvora_fruit_ninja::init() {
@@ -27,13 +22,7 @@ bool Zelvora_fruit_ninja::init() {
 
     lives = 4;
     how_open = 2;
-    panel = setting_panel::create();
-    if (panel) {
-        setting_Zelvora_fruit_ninja = panel;
-        addChild(panel, 100);
-        // The mini-game shortcut belongs to the story activities.
-        if (panel->minigameBtn) panel->minigameBtn->setPosition(game::kParkingPosition);
-    }
+    panel = game::attachPanel(this, panelClaim_, setting_Zelvora_fruit_ninja, {.z = 100, .parkMinigameButton = true});
 
     fillJuiceColours();
 

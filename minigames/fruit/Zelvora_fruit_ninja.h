@@ -5,12 +5,12 @@
 #pragma once
 
 #include "app/screen.h"
+#include "menus/setting_panel.h"
 #include "engine/motion_streak.h"
 #include "engine/sprite.h"
 
 #include <array>
 
-class setting_panel;
 
 class Zelvora_fruit_ninja : public game::ScreenLayer {
 public:
@@ -20,7 +20,6 @@ public:
 
     static zel::Scene* createScene();
     bool init() override;
-    ~Zelvora_fruit_ninja() override;
 
     void hint_action();
     void show_fruit_cut();
@@ -63,6 +62,7 @@ protected:
     void onTouchEnded(zel::Touch* touch) override;
 
 private:
+    game::RegistryPointer<setting_panel> panelClaim_;
     void fillJuiceColours();
     void fillSliceAnchors();
     void createLifePanel();

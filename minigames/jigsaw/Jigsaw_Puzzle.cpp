@@ -75,13 +75,7 @@ bool Jigsaw_Puzzle::init() {
     const float fx = game::fitX(), fy = game::fitY();
 
     // A panel that fails to build is left out; the board still plays, it just cannot report.
-    panel = setting_panel::create();
-    Jigsaw_setting = panel;
-    if (panel) {
-        addChild(panel, 50);
-        // The mini-game shortcut belongs to the story activities only.
-        panel->minigameBtn->setPosition(game::kParkingPosition);
-    }
+    panel = game::attachPanel(this, panelClaim_, Jigsaw_setting, {.z = 50, .parkMinigameButton = true});
 
     bg = createSprite(this, "Zelvora_Fruit_Bg.png", {384 * fx, 512 * fy}, fx, fy, 0);
 

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "app/screen.h"
+#include "menus/setting_panel.h"
 #include "engine/action.h"
 #include "engine/sprite.h"
 #include "engine/ui/progress.h"
 
 #include <string>
 
-class setting_panel;
 
 class Jigsaw_Puzzle : public game::ScreenLayer {
 public:
@@ -83,6 +83,7 @@ protected:
     void onBackKey() override {}
 
 private:
+    game::RegistryPointer<setting_panel> panelClaim_;
     void buildTray();
     // A thumbnail's way into the tray: after `delay`, show, then grow and move to `slot` in 0.25 s.
     zel::FiniteTimeAction* entry(float delay, const zel::Vec2& slot) const;

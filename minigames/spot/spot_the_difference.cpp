@@ -67,8 +67,6 @@ Scene* spot_the_difference::createScene() { return game::createScreenScene<spot_
 spot_the_difference::~spot_the_difference() {
     // The next picture's screen is made before this one goes, and it has registered itself by then.
     if (Quorvane::rewardListener() == this) Quorvane::removeQuorvaneRewardListener();
-    if (setting_spot == panel_) setting_spot = nullptr;
-    if (Hand_spot == hand_) Hand_spot = nullptr;
 }
 
 bool spot_the_difference::init() {
@@ -79,16 +77,8 @@ bool spot_the_difference::init() {
     Quorvane::setQuorvaneRewardListener(this);
     hintsLeft = 1;
     how_open = 2;
-    panel_ = setting_panel::create();
-    setting_spot = panel_;
-    if (panel_) {
-        addChild(panel_, 1010);
-        // The mini-game shortcut belongs to the story activities.
-        panel_->minigameBtn->setPosition(game::kParkingPosition);
-    }
-    hand_ = Hand_Indication::create();
-    Hand_spot = hand_;
-    if (hand_) addChild(hand_, 1000);
+    panel_ = game::attachPanel(this, panelClaim_, setting_spot, {.z = 1010, .parkMinigameButton = true});
+    hand_ = game::attachHand(this, handClaim_, Hand_spot, 1000);
 
     if (which_level_start == 1) {
         generate_random(kPictures, 1);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "app/bridge.h"
+#include "app/Hand_Indication.h"
 #include "app/screen.h"
+#include "menus/setting_panel.h"
 #include "engine/sprite.h"
 #include "engine/ui/progress.h"
 
@@ -12,8 +14,6 @@
 #include <map>
 #include <vector>
 
-class Hand_Indication;
-class setting_panel;
 
 class spot_the_difference : public game::ScreenLayer, public QuorvaneRewardListener {
 public:
@@ -93,6 +93,8 @@ private:
     // while this one is still fading out.
     setting_panel* panel_ = nullptr;
     Hand_Indication* hand_ = nullptr;
+    game::RegistryPointer<setting_panel> panelClaim_;
+    game::RegistryPointer<Hand_Indication> handClaim_;
     // Where the time bar is heading. Read instead of the bar itself: at a tick the previous second's
     // fill is one frame short of its end, and the bar would lose that frame every second.
     float barTarget_ = 5;

@@ -579,4 +579,5 @@ TEST_F(JigsawPuzzleTest, LeavingThroughThePanelReturnsToTheLevelMenu) {
     s().advance(1.1);
     EXPECT_EQ(s().sceneClass(), "Jigsaw_SubLevel");
     EXPECT_EQ(JigsawLevel, 0);
+    EXPECT_EQ(Jigsaw_setting, nullptr) << "no pointer to the panel that went with its board";
 }
