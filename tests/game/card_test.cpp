@@ -362,6 +362,12 @@ protected:
     }
 };
 
+TEST_F(CardTest, OpenStoryLevelReachesTheCardThroughItsVideo) {
+    c = openStoryLevel<card_view>(2);
+    ASSERT_NE(c, nullptr);
+    EXPECT_GE(s().log().count("video", "file", "Greeting_Card.mp4"), 1u);
+}
+
 TEST_F(CardRoadTest, FromTheLevelMapIntoTheCardAndBack) {
     // A first pass opens level 1, which unlocks level 2 for the next.
     reachTheMap();

@@ -4,6 +4,9 @@
 
 #include "app/globals.h"
 #include "app/session.h"
+#include "engine/director.h"
+#include "engine/math.h"
+#include "menus/story_levels.h"
 #include "engine/assets.h"
 #include "engine/store.h"
 
@@ -13,8 +16,19 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace testing_support {
+
+// Touch points of the flow screens, design coordinates.
+namespace points {
+inline constexpr zel::Vec2 titlePlay{663, 512};
+inline constexpr zel::Vec2 titleMinigames{66, 843};
+inline constexpr zel::Vec2 titleSound{697, 227};
+inline constexpr zel::Vec2 videoSkip{707, 979};
+inline constexpr zel::Vec2 mapNext{721, 512};
+inline constexpr zel::Vec2 mapPicture{384, 512};  // the level shown in the middle of the map
+} // namespace points
 
 inline std::filesystem::path freshTempDir(const std::string& prefix) {
     std::random_device rd;
@@ -69,6 +83,50 @@ protected:
         ASSERT_TRUE(runUntilShown("loading_add", 1));
         ASSERT_TRUE(runUntilShown("Level_Screen", 8));
     }
+    void tap(zel::Vec2 p) { s().tap(p.x, p.y); }
+
+    // From a freshly booted title screen: play, the introduction skipped, the ad loading screen,
+    // until the level map takes touches.
+    void walkToTheMap() {
+        s().advance(1.5);
+        tap(points::titlePlay);
+        ASSERT_TRUE(runUntilShown("Video_View", 3));
+        tap(points::videoSkip);
+        ASSERT_TRUE(runUntilShown("Level_Screen", 8));
+        s().advance(1.1);
+    }
+
+    // Boots with story levels 1..level unlocked, walks to the map, flips to `level`, enters it and
+    // skips its video: the activity's layer once it is on screen, null (with a failure) otherwise.
+    template <class Screen>
+    Screen* openStoryLevel(int level) {
+        boot();
+        for (int k = 1; k <= level; ++k) store().setBoolForKey("Level_" + std::to_string(k) + "_open", true);
+        store().flush();
+        walkToTheMap();
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        for (int k = 1; k < level; ++k) {
+            tap(points::mapNext);
+            s().advance(1.0);
+        }
+        tap(points::mapPicture);
+        EXPECT_EQ(isWhichLevel, level);
+        if (!runUntilShown("Video_View", 3)) {
+            ADD_FAILURE() << "level " << level << ": no story video";
+            return nullptr;
+        }
+        s().advance(0.5);
+        tap(points::videoSkip);
+        const std::string activity(game::storyActivity(level));
+        if (!runUntilShown(activity, 20)) {
+            ADD_FAILURE() << "level " << level << ": " << activity << " never shown, running " << s().sceneClass();
+            return nullptr;
+        }
+        auto* screen = dynamic_cast<Screen*>(s().scene()->getChildren().front());
+        EXPECT_NE(screen, nullptr) << activity << " is not the expected layer class";
+        return screen;
+    }
+
     zel::KeyValueStore& store() { return zel::KeyValueStore::instance(); }
 
     std::size_t sounds(const std::string& file) const { return zel::EventLog::instance().count("sound", "file", file); }
