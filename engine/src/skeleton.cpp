@@ -2,6 +2,8 @@
 
 #include "engine/json.h"
 
+#include "number_range.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -33,7 +35,9 @@ bool readNumber(Reader& r, const json::Value& obj, std::string_view key, float& 
     const json::Value* v = obj.find(key);
     if (!v) return required ? r.fail(where + ": " + inQuotes(key) + " is missing") : true;
     if (!v->isNumber()) return r.fail(where + ": " + inQuotes(key) + " must be a number");
-    out = static_cast<float>(v->asNumber());
+    const std::optional<float> f = detail::toFloat(v->asNumber());
+    if (!f) return r.fail(where + ": " + inQuotes(key) + " is out of range");
+    out = *f;
     return true;
 }
 
@@ -51,7 +55,9 @@ bool readColor(Reader& r, const json::Value& arr, std::size_t first, SkeletonCol
     float c[4];
     for (std::size_t i = 0; i < 4; ++i) {
         if (!arr.at(first + i).isNumber()) return r.fail(where + ": a colour needs four numbers (red, green, blue, alpha, 0 to 1)");
-        c[i] = static_cast<float>(arr.at(first + i).asNumber());
+        const double d = arr.at(first + i).asNumber();
+        if (!(d >= 0 && d <= 1)) return r.fail(where + ": colour components go from 0 to 1");
+        c[i] = static_cast<float>(d);
         if (c[i] < 0 || c[i] > 1) return r.fail(where + ": colour components go from 0 to 1");
     }
     out = {c[0], c[1], c[2], c[3]};
@@ -65,7 +71,7 @@ bool checkHeader(Reader& r, const json::Value& doc, std::string_view format, std
         return r.fail(std::string("not a ") + std::string(what) + " file: \"format\" must be " + inQuotes(format));
     const json::Value& ver = doc["version"];
     if (!ver.isNull() && (!ver.isNumber() || ver.asNumber() < 1 || ver.asNumber() > kVersion))
-        return r.fail("version " + std::to_string(static_cast<int>(ver.asNumber())) + " is not supported (this engine reads version " +
+        return r.fail("version " + (ver.isNumber() ? detail::numberText(ver.asNumber()) : std::string("?")) + " is not supported (this engine reads version " +
                       std::to_string(kVersion) + ")");
     return true;
 }
@@ -80,7 +86,9 @@ bool readKeyTimes(Reader& r, const json::Value& keys, std::size_t width, const s
         if (!k.isArray() || k.size() != width || !k.at(0).isNumber())
             return r.fail(where + ": key " + std::to_string(i + 1) + " must be [time" +
                           (width == 2 ? ", value]" : width == 3 ? ", x, y]" : ", ...]"));
-        float t = static_cast<float>(k.at(0).asNumber());
+        const std::optional<float> time = detail::toFloat(k.at(0).asNumber());
+        if (!time) return r.fail(where + ": key " + std::to_string(i + 1) + " has a time out of range");
+        float t = *time;
         if (t < 0) return r.fail(where + ": key " + std::to_string(i + 1) + " has a negative time");
         if (t < last) return r.fail(where + ": key " + std::to_string(i + 1) + " comes before the key ahead of it");
         last = t;
@@ -92,7 +100,9 @@ bool readKeyTimes(Reader& r, const json::Value& keys, std::size_t width, const s
 bool readNumbers(Reader& r, const json::Value& k, std::size_t from, float* out, std::size_t n, const std::string& where) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!k.at(from + i).isNumber()) return r.fail(where + ": key values must be numbers");
-        out[i] = static_cast<float>(k.at(from + i).asNumber());
+        const std::optional<float> f = detail::toFloat(k.at(from + i).asNumber());
+        if (!f) return r.fail(where + ": a key value is out of range");
+        out[i] = *f;
     }
     return true;
 }
@@ -369,8 +379,9 @@ std::optional<AtlasData> AtlasData::parse(std::string_view text, std::string* er
         if (!readString(r, pg, "image", page.image, where, true) || !readNumber(r, pg, "width", w, where, true) ||
             !readNumber(r, pg, "height", h, where, true))
             return done(false);
-        if (w < 1 || h < 1 || w != std::floor(w) || h != std::floor(h))
-            return done(r.fail(where + ": width and height are whole pixels, at least 1"));
+        // A page beyond 32768 pixels a side is no image this engine can hold.
+        if (w < 1 || h < 1 || w != std::floor(w) || h != std::floor(h) || w > 32768 || h > 32768)
+            return done(r.fail(where + ": width and height are whole pixels, 1 to 32768"));
         page.width = static_cast<int>(w);
         page.height = static_cast<int>(h);
         const json::Value& regions = pg["regions"];
@@ -388,7 +399,8 @@ std::optional<AtlasData> AtlasData::parse(std::string_view text, std::string* er
                 !readNumber(r, rg, "width", v[2], rw, true) || !readNumber(r, rg, "height", v[3], rw, true))
                 return done(false);
             for (float f : v)
-                if (f != std::floor(f) || f < 0) return done(r.fail(rw + ": positions and sizes are whole pixels"));
+                if (f != std::floor(f) || f < 0 || f > 32768)
+                    return done(r.fail(rw + ": positions and sizes are whole pixels within a page"));
             region.page = static_cast<int>(p);
             region.x = static_cast<int>(v[0]);
             region.y = static_cast<int>(v[1]);
