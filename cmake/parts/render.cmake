@@ -1,8 +1,8 @@
 # The software renderer: draws the node tree on pixman images, reads PNGs with libpng, text with
-# FreeType, embedded particle images with zlib. The engine core stays free of these; the programs
+# FreeType shaped by HarfBuzz, embedded particle images with zlib. The engine core stays free of these; the programs
 # that draw link zel_render.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(ZEL_RENDER_DEPS REQUIRED IMPORTED_TARGET pixman-1 libpng freetype2 zlib)
+pkg_check_modules(ZEL_RENDER_DEPS REQUIRED IMPORTED_TARGET pixman-1 libpng freetype2 harfbuzz zlib)
 
 file(GLOB ZEL_RENDER_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/engine/render/src/*.cpp)
 add_library(zel_render STATIC ${ZEL_RENDER_SOURCES})
