@@ -1,6 +1,7 @@
 #include "app/screen.h"
 
 #include "app/bridge.h"
+#include "app/effects.h"
 #include "engine/audio.h"
 #include "engine/event_log.h"
 #include "engine/random.h"
@@ -44,7 +45,7 @@ unsigned playFeedback(const FeedbackTable& table) {
 void ScreenLayer::Touch_Enable() { zel::Director::getInstance()->getEventDispatcher()->setEnabled(true); }
 void ScreenLayer::Touch_Disable() { zel::Director::getInstance()->getEventDispatcher()->setEnabled(false); }
 void ScreenLayer::KeyBackOn() { setKeyboardEnabled(true); }
-void ScreenLayer::Tap_Sound() { zel::AudioEngine::instance().playEffect("tap button.mp3", false, 1.0f, 0.0f, 1.0f); }
+void ScreenLayer::Tap_Sound() { game::playTapSound(); }
 void ScreenLayer::appriciation() { playFeedback(*praise_); }
 void ScreenLayer::wrong_appriciation() { playFeedback(*wrong_); }
 void ScreenLayer::viewScale() { setScaleY(BridgeClass::scaleMyView()); }

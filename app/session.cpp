@@ -97,6 +97,26 @@ void Session::advance(double seconds) {
 
 double Session::time() const { return zel::Director::getInstance()->getTime(); }
 
+template <class Done>
+bool Session::runUntil(Done done, double seconds) {
+    const long limit = std::lround(seconds / zel::Director::getInstance()->getAnimationInterval());
+    for (long i = 0; i < limit; ++i) {
+        if (done()) return true;
+        frames(1);
+    }
+    return done();
+}
+
+bool Session::runUntilShown(const std::string& screenClass, double seconds) {
+    return runUntil([&] { return sceneClass() == screenClass && !zel::Director::getInstance()->isInTransition(); },
+                    seconds);
+}
+
+bool Session::runUntilScenesSettle(double seconds) {
+    auto* d = zel::Director::getInstance();
+    return runUntil([d] { return !(d->isInTransition() || d->hasPendingReplacement()); }, seconds);
+}
+
 zel::Vec2 Session::toView(float x, float y) const {
     return zel::Director::getInstance()->getOpenGLView()->designToView({x, y});
 }
