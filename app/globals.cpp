@@ -1,12 +1,10 @@
 // Definitions and initial values of the process-wide game state.
 #include "app/globals.h"
 
+#include "zelvora/build_settings.h"
+
 #include <cstring>
 #include <string>
-
-#ifndef ZELVORA_ACTIVITY_CLASS
-#define ZELVORA_ACTIVITY_CLASS "org/zelvora/celebration/AppActivity"
-#endif
 
 // Every global once: its type, name and process-start value. The same table defines them, puts
 // them back for a new process and lets scripts and tests read them by name.

@@ -108,6 +108,13 @@ void registerScreen(const std::string& className, SceneFactory factory) { regist
 
 bool isScreenRegistered(const std::string& className) { return registry().count(className) > 0; }
 
+zel::Scene* createScreen(const std::string& className) {
+    auto it = registry().find(className);
+    if (it != registry().end()) return it->second();
+    zel::logDebug("screen not in this build: " + className);
+    return zel::Scene::create();
+}
+
 void replaceWithScreen(const std::string& className, const zel::Transition& transition) {
     auto it = registry().find(className);
     if (it == registry().end()) {

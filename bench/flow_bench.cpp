@@ -3,7 +3,7 @@
 // from the title screen to the level map.
 #include "app/screen.h"
 #include "bench_support.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/director.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "app/host.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/director.h"
 #include "engine/event_log.h"
 #include "engine/store.h"

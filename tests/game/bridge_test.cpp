@@ -12,7 +12,7 @@
 #include "app/bridge.h"
 #include "app/globals.h"
 #include "app/host.h"
-#include "app/simulated_host.h"
+#include "harness/simulated_host.h"
 #include "engine/event_log.h"
 #include "engine/task_queue.h"
 

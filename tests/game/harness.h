@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/globals.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/director.h"
 #include "engine/math.h"
 #include "menus/story_levels.h"

@@ -4,7 +4,7 @@
 // read what happened. The tests, the benchmarks and the headless driver all play through it.
 #pragma once
 
-#include "app/simulated_host.h"
+#include "harness/simulated_host.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/event_log.h"

@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "harness/session.h"
 
 #include "app/AppDelegate.h"
 #include "app/bridge.h"
@@ -10,16 +10,14 @@
 #include "engine/store.h"
 #include "engine/task_queue.h"
 
+#include "zelvora/build_settings.h"
+
 #include <cmath>
 #include <functional>
 
-#ifndef ZELVORA_SOURCE_DIR
-#define ZELVORA_SOURCE_DIR "."
-#endif
-
 namespace game {
 
-std::filesystem::path defaultManifestPath() { return std::filesystem::path(ZELVORA_SOURCE_DIR) / "assets" / "manifest"; }
+std::filesystem::path defaultManifestPath() { return ZELVORA_SOURCE_MANIFEST_DIR; }
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
     auto* director = zel::Director::getInstance();
