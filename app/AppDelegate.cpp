@@ -2,11 +2,11 @@
 
 #include "app/bridge.h"
 #include "app/globals.h"
+#include "app/screen.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/event_log.h"
 #include "engine/store.h"
-#include "menus/Main_Screen.h"
 
 #include <string>
 
@@ -63,7 +63,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     BridgeClass::showAd();
 
-    director->runWithScene(Main_Screen::createScene());
+    director->runWithScene(game::createScreen("Main_Screen"));
     return true;
 }
 

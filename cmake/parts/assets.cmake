@@ -9,7 +9,7 @@ set(ZELVORA_MANIFEST_DIR ${PROJECT_SOURCE_DIR}/assets/manifest)
 set(ZELVORA_PACK_DIR ${CMAKE_BINARY_DIR}/assets/pack)
 
 # The checker needs only the engine, so it is built whether or not the pack is generated.
-add_executable(check_pack ${PROJECT_SOURCE_DIR}/tools/check_pack.cpp)
+zel_add_executable(check_pack ${PROJECT_SOURCE_DIR}/tools/check_pack.cpp)
 target_link_libraries(check_pack PRIVATE zel_engine)
 
 if(NOT ZELVORA_ASSET_PACK)

@@ -107,6 +107,44 @@ bool readNumbers(Reader& r, const json::Value& k, std::size_t from, float* out, 
     return true;
 }
 
+// How an animation names one kind of timeline target: its field ("bones"), one target ("bone"),
+// and the sentence for a timeline kind it does not have.
+struct TimelineField {
+    const char* field;
+    const char* target;
+    const char* kinds;
+};
+
+// Bone and slot timelines share their shape: an object of targets by name, each an object of
+// timelines by kind, each an array of keys. `readKind` reads one timeline into the target's and
+// answers nullopt for a kind the target does not have.
+template <class Timeline, class Find, class ReadKind, class SetTarget>
+bool readTimelines(Reader& r, const json::Value& animation, const std::string& where, TimelineField f, Find find,
+                   ReadKind readKind, SetTarget setTarget, std::vector<Timeline>& out) {
+    const json::Value& all = animation[f.field];
+    if (!all.isNull() && !all.isObject())
+        return r.fail(where + ": " + inQuotes(f.field) + " must be an object");
+    for (std::size_t j = 0; j < all.size(); ++j) {
+        Timeline tl;
+        const std::string& name = all.keys()[j];
+        std::string w = where + ", " + f.target + " " + inQuotes(name);
+        int target = find(name);
+        if (target < 0) return r.fail(w + ": the " + f.target + " does not exist");
+        setTarget(tl, target);
+        const json::Value& t = all.items()[j];
+        if (!t.isObject()) return r.fail(w + " must be an object of timelines");
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            const std::string& kind = t.keys()[k];
+            std::string wk = w + ", " + kind;
+            std::optional<bool> ok = readKind(tl, kind, t.items()[k], wk);
+            if (!ok) return r.fail(wk + ": " + f.kinds);
+            if (!*ok) return false;
+        }
+        out.push_back(std::move(tl));
+    }
+    return true;
+}
+
 std::optional<std::string> readFile(const std::filesystem::path& file, std::string* error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -234,85 +272,58 @@ std::optional<SkeletonData> SkeletonData::parse(std::string_view text, std::stri
         std::string where = "animation " + inQuotes(an.name);
         if (!a.isObject()) return done(r.fail(where + " must be an object"));
         float lastKey = 0;
-        const json::Value& bt = a["bones"];
-        if (!bt.isNull() && !bt.isObject()) return done(r.fail(where + ": \"bones\" must be an object"));
-        for (std::size_t j = 0; j < bt.size(); ++j) {
-            BoneTimeline tl;
-            const std::string& boneName = bt.keys()[j];
-            std::string w = where + ", bone " + inQuotes(boneName);
-            tl.bone = sk.findBone(boneName);
-            if (tl.bone < 0) return done(r.fail(w + ": the bone does not exist"));
-            const json::Value& t = bt.items()[j];
-            if (!t.isObject()) return done(r.fail(w + " must be an object of timelines"));
-            for (std::size_t k = 0; k < t.size(); ++k) {
-                const std::string& kind = t.keys()[k];
-                const json::Value& keys = t.items()[k];
-                std::string wk = w + ", " + kind;
-                bool ok = true;
-                if (kind == "rotate") {
-                    ok = readKeyTimes(r, keys, 2, wk, [&](const json::Value& key, float time) {
+        auto keep = [&lastKey](float time) {
+            lastKey = std::max(lastKey, time);
+            return true;
+        };
+        bool bonesRead = readTimelines<BoneTimeline>(
+            r, a, where, {"bones", "bone", "bones have rotate, translate and scale timelines"},
+            [&](const std::string& name) { return sk.findBone(name); },
+            [&](BoneTimeline& tl, const std::string& kind, const json::Value& keys, const std::string& wk) -> std::optional<bool> {
+                if (kind == "rotate")
+                    return readKeyTimes(r, keys, 2, wk, [&](const json::Value& key, float time) {
                         RotateKey rk{time, 0};
                         if (!readNumbers(r, key, 1, &rk.angle, 1, wk)) return false;
                         tl.rotate.push_back(rk);
-                        lastKey = std::max(lastKey, time);
-                        return true;
+                        return keep(time);
                     });
-                } else if (kind == "translate" || kind == "scale") {
+                if (kind == "translate" || kind == "scale") {
                     auto& out = kind == "translate" ? tl.translate : tl.scale;
-                    ok = readKeyTimes(r, keys, 3, wk, [&](const json::Value& key, float time) {
+                    return readKeyTimes(r, keys, 3, wk, [&](const json::Value& key, float time) {
                         float xy[2];
                         if (!readNumbers(r, key, 1, xy, 2, wk)) return false;
                         out.push_back({time, xy[0], xy[1]});
-                        lastKey = std::max(lastKey, time);
-                        return true;
+                        return keep(time);
                     });
-                } else {
-                    return done(r.fail(wk + ": bones have rotate, translate and scale timelines"));
                 }
-                if (!ok) return done(false);
-            }
-            an.bones.push_back(std::move(tl));
-        }
-        const json::Value& st = a["slots"];
-        if (!st.isNull() && !st.isObject()) return done(r.fail(where + ": \"slots\" must be an object"));
-        for (std::size_t j = 0; j < st.size(); ++j) {
-            SlotTimeline tl;
-            const std::string& slotName = st.keys()[j];
-            std::string w = where + ", slot " + inQuotes(slotName);
-            tl.slot = sk.findSlot(slotName);
-            if (tl.slot < 0) return done(r.fail(w + ": the slot does not exist"));
-            const json::Value& t = st.items()[j];
-            if (!t.isObject()) return done(r.fail(w + " must be an object of timelines"));
-            for (std::size_t k = 0; k < t.size(); ++k) {
-                const std::string& kind = t.keys()[k];
-                const json::Value& keys = t.items()[k];
-                std::string wk = w + ", " + kind;
-                bool ok = true;
-                if (kind == "color") {
-                    ok = readKeyTimes(r, keys, 5, wk, [&](const json::Value& key, float time) {
+                return std::nullopt;
+            },
+            [](BoneTimeline& tl, int target) { tl.bone = target; }, an.bones);
+        if (!bonesRead) return done(false);
+        bool slotsRead = readTimelines<SlotTimeline>(
+            r, a, where, {"slots", "slot", "slots have color and attachment timelines"},
+            [&](const std::string& name) { return sk.findSlot(name); },
+            [&](SlotTimeline& tl, const std::string& kind, const json::Value& keys, const std::string& wk) -> std::optional<bool> {
+                if (kind == "color")
+                    return readKeyTimes(r, keys, 5, wk, [&](const json::Value& key, float time) {
                         ColorKey ck{time, {}};
                         if (!readColor(r, key, 1, ck.color, wk)) return false;
                         tl.color.push_back(ck);
-                        lastKey = std::max(lastKey, time);
-                        return true;
+                        return keep(time);
                     });
-                } else if (kind == "attachment") {
-                    ok = readKeyTimes(r, keys, 2, wk, [&](const json::Value& key, float time) {
+                if (kind == "attachment")
+                    return readKeyTimes(r, keys, 2, wk, [&](const json::Value& key, float time) {
                         const json::Value& n = key.at(1);
                         if (!n.isNull() && !n.isString()) return r.fail(wk + ": an attachment key names an attachment or is null");
                         if (n.isString() && !sk.findAttachment(tl.slot, n.asString()))
                             return r.fail(wk + ": attachment " + inQuotes(n.asString()) + " is not defined for this slot");
                         tl.attachment.push_back({time, n.asString()});
-                        lastKey = std::max(lastKey, time);
-                        return true;
+                        return keep(time);
                     });
-                } else {
-                    return done(r.fail(wk + ": slots have color and attachment timelines"));
-                }
-                if (!ok) return done(false);
-            }
-            an.slots.push_back(std::move(tl));
-        }
+                return std::nullopt;
+            },
+            [](SlotTimeline& tl, int target) { tl.slot = target; }, an.slots);
+        if (!slotsRead) return done(false);
         an.duration = lastKey;
         if (!readNumber(r, a, "duration", an.duration, where)) return done(false);
         if (an.duration < 0) return done(r.fail(where + ": the duration cannot be negative"));

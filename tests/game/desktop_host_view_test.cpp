@@ -1,7 +1,7 @@
 // The simulated host as the desktop window shows it, played through the real game: what the game
 // asks of the host comes up on screen, and taps, the back key and time take it away again.
 // The window's sources belong to the desktop program, so the SDL-free part is compiled in here.
-#include "../../desktop/window/host_view.cpp"
+#include "desktop/window/host_view.h"
 
 #include "harness.h"
 
