@@ -24,3 +24,9 @@ if(ZELVORA_BENCH)
   target_link_libraries(render_bench PRIVATE zel_render zelvora_game PkgConfig::ZEL_RENDER_DEPS benchmark::benchmark)
   target_compile_definitions(render_bench PRIVATE ZELVORA_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 endif()
+
+# The makeup benchmark draws its screen with the stand-in pack as well.
+if(ZELVORA_BENCH AND TARGET makeup_bench)
+  target_link_libraries(makeup_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
+  target_compile_definitions(makeup_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
+endif()
