@@ -23,3 +23,9 @@ if(ZEL_HAVE_RENDERER)
     PRIVATE ${PROJECT_SOURCE_DIR}/engine/render/src)
   target_link_libraries(zel_render PUBLIC zel_engine PRIVATE PkgConfig::ZEL_RENDER_DEPS)
 endif()
+
+# The makeup benchmark draws its screen with the stand-in pack as well.
+if(ZELVORA_BENCH AND TARGET makeup_bench)
+  target_link_libraries(makeup_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
+  target_compile_definitions(makeup_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
+endif()
