@@ -11,6 +11,7 @@
 #include "zelvora/build_settings.h"
 
 #include <algorithm>
+#include <csignal>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -299,6 +300,13 @@ int headlessRun(const Options& o, game::SessionOptions so, const HeadlessPlan& p
             why = "cannot write " + file.string();
             return false;
         });
+        // Ctrl-C ends the run between two frames, with what it logged so far written out. No
+        // SA_RESTART: a read of the next script line from a terminal stops waiting too.
+        game::Session::clearStop();
+        struct sigaction stopOnInterrupt {}, previous {};
+        stopOnInterrupt.sa_handler = [](int) { game::Session::stop(); };
+        sigemptyset(&stopOnInterrupt.sa_mask);
+        sigaction(SIGINT, &stopOnInterrupt, &previous);
         session.launch();
         sink->flush();
         if (plan.streaming)
@@ -307,6 +315,9 @@ int headlessRun(const Options& o, game::SessionOptions so, const HeadlessPlan& p
             status = script::runScript(session, plan.parsed, err, plan.scriptName);
         else
             session.advance(o.seconds);
+        sigaction(SIGINT, &previous, nullptr);
+        if (game::Session::stopped() && status == 0) status = script::kInterruptedStatus;
+        game::Session::clearStop();
         setShotTaker(nullptr);
     }
     sink->flush();

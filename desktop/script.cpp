@@ -113,22 +113,26 @@ public:
         if (tokens_[0].quoted) throw Bad{"a command cannot be quoted"};
         if (word == "wait") {
             arity(1, "wait S");
-            return Wait{nonNegative(1, "seconds")};
+            return Wait{duration(1)};
         }
         if (word == "tap") {
             arity(2, "tap X Y");
             return Tap{coord(1), coord(2)};
         }
         if (word == "press" || word == "move" || word == "release") {
-            arity(2, word + " X Y");
+            if (tokens_.size() != 3 && tokens_.size() != 4) throw Bad{"usage: " + word + " X Y [F]"};
             Touch::Phase phase = word == "press"  ? Touch::Phase::Press
                                  : word == "move" ? Touch::Phase::Move
                                                   : Touch::Phase::Release;
-            return Touch{phase, coord(1), coord(2)};
+            return Touch{phase, coord(1), coord(2), tokens_.size() == 4 ? finger(3) : 0};
+        }
+        if (word == "cancel") {
+            if (tokens_.size() > 2) throw Bad{"usage: cancel [F]"};
+            return Cancel{tokens_.size() == 2 ? finger(1) : 0};
         }
         if (word == "drag") {
             arity(5, "drag X1 Y1 X2 Y2 S");
-            return Drag{coord(1), coord(2), coord(3), coord(4), nonNegative(5, "seconds")};
+            return Drag{coord(1), coord(2), coord(3), coord(4), duration(5)};
         }
         if (word == "tap-node") return tapNode();
         if (word == "key") {
@@ -173,6 +177,18 @@ private:
         double v = number(i, what);
         if (v < 0) throw Bad{std::string(what) + " cannot be negative"};
         return v;
+    }
+    double duration(std::size_t i) const {
+        double v = nonNegative(i, "seconds");
+        if (v > kMaxSeconds)
+            throw Bad{"seconds " + tokens_[i].value + " is longer than the longest a line may run (" +
+                      std::to_string(static_cast<int>(kMaxSeconds)) + " s)"};
+        return v;
+    }
+    int finger(std::size_t i) const {
+        int f = integer(i, "finger");
+        if (f < 0 || f > 9) throw Bad{"finger " + tokens_[i].value + " is not 0 to 9"};
+        return f;
     }
     int integer(std::size_t i, const char* what) const {
         int v = 0;
@@ -317,10 +333,14 @@ Outcome execute(game::Session& s, const Action& action) {
             },
             [&](const Touch& a) {
                 switch (a.phase) {
-                    case Touch::Phase::Press: s.press(a.x, a.y); break;
-                    case Touch::Phase::Move: s.move(a.x, a.y); break;
-                    case Touch::Phase::Release: s.release(a.x, a.y); break;
+                    case Touch::Phase::Press: s.press(a.x, a.y, a.finger); break;
+                    case Touch::Phase::Move: s.move(a.x, a.y, a.finger); break;
+                    case Touch::Phase::Release: s.release(a.x, a.y, a.finger); break;
                 }
+                return Outcome{};
+            },
+            [&](const Cancel& a) {
+                s.cancel(a.finger);
                 return Outcome{};
             },
             [&](const Drag& a) {
@@ -475,9 +495,19 @@ bool Runner::run(const Command& command) {
     return true;
 }
 
+// An interrupted run (SIGINT) says where it stopped; its log so far is kept and flushed.
+static int interrupted(std::ostream& diagnostics, const std::string& name, int line) {
+    zel::EventLog::instance().add("log", {{"text", "interrupted at line " + std::to_string(line)}});
+    diagnostics << name << ':' << line << ": interrupted\n";
+    return kInterruptedStatus;
+}
+
 int runScript(game::Session& session, const Script& script, std::ostream& diagnostics, const std::string& name) {
     Runner runner(session, diagnostics, name);
-    for (const Command& c : script.commands) runner.run(c);
+    for (const Command& c : script.commands) {
+        runner.run(c);
+        if (game::Session::stopped()) return interrupted(diagnostics, name, c.line);
+    }
     return runner.failures() > 0 ? 1 : 0;
 }
 
@@ -488,7 +518,7 @@ int runStream(game::Session& session, std::istream& in, std::ostream* flushTo, s
     bool badLine = false;
     std::string text;
     int line = 0;
-    while (std::getline(in, text)) {
+    while (!game::Session::stopped() && std::getline(in, text)) {
         ++line;
         LineResult r = parseLine(text, line);
         if (!r.ok()) {
@@ -502,6 +532,7 @@ int runStream(game::Session& session, std::istream& in, std::ostream* flushTo, s
         log.add("done", {{"line", static_cast<std::int64_t>(line)}});
         if (flushTo) flushTo->flush();
     }
+    if (game::Session::stopped()) return interrupted(diagnostics, name, line);
     if (badLine) return 2;
     return runner.failures() > 0 ? 1 : 0;
 }

@@ -27,8 +27,18 @@ struct Tap {
 struct Touch {
     enum class Phase { Press, Move, Release } phase = Phase::Press;
     float x = 0, y = 0;
+    int finger = 0;
     bool operator==(const Touch&) const = default;
 };
+struct Cancel {
+    int finger = 0;
+    bool operator==(const Cancel&) const = default;
+};
+// The longest `wait` or `drag` a line may ask for, in seconds: a day of play. Longer ones are a
+// parse error rather than a count of frames that overflows.
+inline constexpr double kMaxSeconds = 86400;
+// The status of a run ended by SIGINT, as shells report a process the signal ended.
+inline constexpr int kInterruptedStatus = 130;
 struct Drag {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double seconds = 0;
@@ -88,7 +98,7 @@ struct Tree {
     bool operator==(const Tree&) const = default;
 };
 
-using Action = std::variant<Wait, Tap, Touch, Drag, TapNode, BackKey, TextInput, ImeClose, HostBanner, HostReward,
+using Action = std::variant<Wait, Tap, Touch, Cancel, Drag, TapNode, BackKey, TextInput, ImeClose, HostBanner, HostReward,
                             HostVideoFailed, ExpectScene, ExpectGlobal, ExpectStore, ExpectNode, Shot, Tree>;
 
 struct Command {

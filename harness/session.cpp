@@ -13,6 +13,7 @@
 
 #include "zelvora/build_settings.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -85,9 +86,18 @@ void Session::launch() {
 void Session::enterBackground() { AppDelegate().applicationDidEnterBackground(); }
 void Session::enterForeground() { AppDelegate().applicationWillEnterForeground(); }
 
+namespace {
+std::atomic<bool> stopAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "stop() is called from a signal handler");
+} // namespace
+
+void Session::stop() { stopAsked.store(true, std::memory_order_relaxed); }
+bool Session::stopped() { return stopAsked.load(std::memory_order_relaxed); }
+void Session::clearStop() { stopAsked.store(false, std::memory_order_relaxed); }
+
 void Session::frames(int n) {
     auto* d = zel::Director::getInstance();
-    for (int i = 0; i < n; ++i) d->mainLoop();
+    for (int i = 0; i < n && !stopped(); ++i) d->mainLoop();
 }
 
 void Session::advance(double seconds) {
@@ -120,23 +130,45 @@ zel::Vec2 Session::toView(float x, float y) const {
     return zel::Director::getInstance()->getOpenGLView()->designToView({x, y});
 }
 
-void Session::press(float x, float y) {
+void Session::press(float x, float y, int finger) {
+    if (finger < 0 || finger >= kFingers) return;
+    Finger& f = fingers_[static_cast<std::size_t>(finger)];
     auto v = toView(x, y);
-    zel::Director::getInstance()->handleTouchBegin(touchId_, v.x, v.y);
+    // A finger pressed again without lifting: the old touch ends where it was first.
+    if (f.id) zel::Director::getInstance()->handleTouchEnd(f.id, f.at.x, f.at.y);
+    f.id = nextTouchId_++;
+    f.at = v;
+    zel::Director::getInstance()->labelTouchFinger(f.id, finger);
+    zel::Director::getInstance()->handleTouchBegin(f.id, v.x, v.y);
     frames(1);
 }
 
-void Session::move(float x, float y) {
-    auto v = toView(x, y);
-    zel::Director::getInstance()->handleTouchMove(touchId_, v.x, v.y);
+void Session::move(float x, float y, int finger) {
+    if (finger < 0 || finger >= kFingers) return;
+    Finger& f = fingers_[static_cast<std::size_t>(finger)];
+    if (!f.id) return;
+    f.at = toView(x, y);
+    zel::Director::getInstance()->handleTouchMove(f.id, f.at.x, f.at.y);
     frames(1);
 }
 
-void Session::release(float x, float y) {
-    auto v = toView(x, y);
-    zel::Director::getInstance()->handleTouchEnd(touchId_, v.x, v.y);
+void Session::release(float x, float y, int finger) {
+    if (finger < 0 || finger >= kFingers) return;
+    Finger& f = fingers_[static_cast<std::size_t>(finger)];
+    if (!f.id) return;
+    f.at = toView(x, y);
+    zel::Director::getInstance()->handleTouchEnd(f.id, f.at.x, f.at.y);
+    f.id = 0;
     frames(1);
-    ++touchId_;
+}
+
+void Session::cancel(int finger) {
+    if (finger < 0 || finger >= kFingers) return;
+    Finger& f = fingers_[static_cast<std::size_t>(finger)];
+    if (!f.id) return;
+    zel::Director::getInstance()->handleTouchCancel(f.id, f.at.x, f.at.y);
+    f.id = 0;
+    frames(1);
 }
 
 void Session::tap(float x, float y) {

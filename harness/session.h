@@ -10,7 +10,9 @@
 #include "engine/event_log.h"
 #include "engine/node.h"
 
+#include <array>
 #include <filesystem>
+#include <array>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -47,6 +49,7 @@ public:
     void launch();
 
     // --- Time ----------------------------------------------------------------------------
+    // Stops early (and every later call runs nothing) once stop() has been asked for.
     void frames(int n);
     void advance(double seconds);   // whole frames, rounded to the nearest
     double time() const;
@@ -57,10 +60,22 @@ public:
     // `seconds`. Counted in frames, so a stopped loop (time standing still) cannot hang it.
     bool runUntilScenesSettle(double seconds);
 
+    // Ends a run from a signal handler: the frame under way finishes, no further one starts.
+    // Async-signal-safe.
+    static void stop();
+    static bool stopped();
+    static void clearStop();
+
     // --- Input (design coordinates, origin bottom left) -----------------------------------
-    void press(float x, float y);
-    void move(float x, float y);
-    void release(float x, float y);
+    // Fingers 0..kFingers−1 touch independently; each press starts a new touch of that finger.
+    // A move, release or cancel of a finger that is not down does nothing.
+    static constexpr int kFingers = 10;
+    void press(float x, float y, int finger = 0);
+    void move(float x, float y, int finger = 0);
+    void release(float x, float y, int finger = 0);
+    // The system took the touch (a call came in, a gesture of the system): the game sees it
+    // cancelled where it last was.
+    void cancel(int finger = 0);
     // Down and up one frame apart; returns after the frame that delivered the release.
     void tap(float x, float y);
     void drag(float x1, float y1, float x2, float y2, double seconds);
@@ -98,7 +113,12 @@ private:
     SessionOptions options_;
     std::shared_ptr<SimulatedHost> host_;
     std::shared_ptr<zel::RecorderAudioBackend> audio_;
-    int touchId_ = 1;
+    int nextTouchId_ = 1;
+    struct Finger {
+        int id = 0;  // 0 while up
+        zel::Vec2 at;
+    };
+    std::array<Finger, kFingers> fingers_{};
 };
 
 zel::LogRecord nodeRecord(const zel::Node* node);

@@ -161,15 +161,26 @@ void Director::deliverInput() {
         // Copy: the dispatch must not see the vector change if a callback queues input.
         Touch current = *touch;
         using Phase = EventDispatcher::TouchPhase;
+        Phase phase = Phase::Began;
+        const char* phaseName = "began";
         switch (in.kind) {
-        case InputEvent::Kind::TouchBegin: dispatcher_.dispatchTouch(Phase::Began, &current); break;
-        case InputEvent::Kind::TouchMove: dispatcher_.dispatchTouch(Phase::Moved, &current); break;
-        case InputEvent::Kind::TouchEnd: dispatcher_.dispatchTouch(Phase::Ended, &current); break;
-        case InputEvent::Kind::TouchCancel: dispatcher_.dispatchTouch(Phase::Cancelled, &current); break;
+        case InputEvent::Kind::TouchMove: phase = Phase::Moved; phaseName = "moved"; break;
+        case InputEvent::Kind::TouchEnd: phase = Phase::Ended; phaseName = "ended"; break;
+        case InputEvent::Kind::TouchCancel: phase = Phase::Cancelled; phaseName = "cancelled"; break;
         default: break;
         }
-        if (in.kind == InputEvent::Kind::TouchEnd || in.kind == InputEvent::Kind::TouchCancel)
+        const Vec2 at = current.getLocation();
+        const std::uint64_t taker = dispatcher_.dispatchTouch(phase, &current);
+        // What a missed tap needs explaining: where it landed and who, if anyone, took it.
+        EventLog::instance().add("touch", {{"phase", std::string(phaseName)},
+                                           {"finger", static_cast<std::int64_t>(fingerOf_.count(in.id) ? fingerOf_[in.id] : 0)},
+                                           {"x", static_cast<double>(at.x)},
+                                           {"y", static_cast<double>(at.y)},
+                                           {"node", taker ? LogValue(static_cast<std::int64_t>(taker)) : LogValue(nullptr)}});
+        if (in.kind == InputEvent::Kind::TouchEnd || in.kind == InputEvent::Kind::TouchCancel) {
             std::erase_if(touches_, [&](const Touch& t) { return t.getId() == in.id; });
+            fingerOf_.erase(in.id);
+        }
     }
 }
 
@@ -203,6 +214,7 @@ void Director::reset() {
     pending_.clear();
     input_.clear();
     touches_.clear();
+    fingerOf_.clear();
     if (outgoing_) {
         outgoing_->onExit();
         outgoing_->cleanup();

@@ -91,13 +91,17 @@ std::vector<RefPtr<EventListener>> EventDispatcher::listenersInPriorityOrder(Eve
     return out;
 }
 
-void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
-    if (!enabled_) return;
+std::uint64_t EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
+    if (!enabled_) return 0;
+    std::uint64_t taker = 0;
+    auto took = [&](const EventListener* l) {
+        if (!taker && l->getAssociatedNode()) taker = l->getAssociatedNode()->getId();
+    };
     Event event;
     auto listeners = listenersInPriorityOrder(EventListener::Type::TouchOneByOne);
     for (auto& base : listeners) {
         // An earlier callback may have switched dispatch off or removed this listener.
-        if (!enabled_) return;
+        if (!enabled_) return taker;
         if (!base->registered_) continue;
         auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
         const int id = touch->getId();
@@ -105,19 +109,22 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
             l->claimed_.erase(id);
             bool claimed = l->onTouchBegan ? l->onTouchBegan(touch, &event) : false;
             if (claimed && l->registered_) {
+                took(l);
                 l->claimed_.insert(id);
-                if (l->swallow_) return;
+                if (l->swallow_) return taker;
             }
         } else {
             if (!l->claimed_.count(id)) continue;
+            took(l);
             if (phase != TouchPhase::Moved) l->claimed_.erase(id);
             if (phase == TouchPhase::Moved && l->onTouchMoved) l->onTouchMoved(touch, &event);
             if (phase == TouchPhase::Ended && l->onTouchEnded) l->onTouchEnded(touch, &event);
             if (phase == TouchPhase::Cancelled && l->onTouchCancelled) l->onTouchCancelled(touch, &event);
-            if (l->swallow_) return;
+            if (l->swallow_) return taker;
         }
-        if (event.isStopped()) return;
+        if (event.isStopped()) return taker;
     }
+    return taker;
 }
 
 void EventDispatcher::dispatchKey(int keyCode, bool pressed) {

@@ -47,6 +47,12 @@ TEST(ScriptParse, GoodLines) {
         {"press 1 2", Touch{Touch::Phase::Press, 1, 2}},
         {"move 3 4", Touch{Touch::Phase::Move, 3, 4}},
         {"release 5 6", Touch{Touch::Phase::Release, 5, 6}},
+        {"press 1 2 3", Touch{Touch::Phase::Press, 1, 2, 3}},
+        {"move 3 4 9", Touch{Touch::Phase::Move, 3, 4, 9}},
+        {"release 5 6 0", Touch{Touch::Phase::Release, 5, 6, 0}},
+        {"cancel", Cancel{0}},
+        {"cancel 2", Cancel{2}},
+        {"wait 86400", Wait{86400}},
         {"drag 10 20 30 40 0.5", Drag{10, 20, 30, 40, 0.5}},
         {"tap-node Btn_sound_on.png", TapNode{"Btn_sound_on.png", 1}},
         {"tap-node tap button.png", TapNode{"tap button.png", 1}},
@@ -112,6 +118,16 @@ TEST(ScriptParse, BadLines) {
         "tap 1x 2",
         "drag 1 2 3 4",
         "drag 1 2 3 4 -1",
+        // Longer than a day of play: as frames it would overflow and silently run nothing.
+        "wait 4e7",
+        "wait 86400.5",
+        "drag 1 2 3 4 1e9",
+        "press 1 2 10",
+        "press 1 2 -1",
+        "press 1 2 one",
+        "move 1 2 3 4",
+        "cancel 1 2",
+        "cancel x",
         "tap-node",
         "tap-node a.png 0",
         "tap-node a.png -1",
@@ -241,6 +257,53 @@ TEST_F(ScriptRunTest, FailedExpectationsAreCountedAndDescribed) {
     auto errs = lines(diagnostics_.str());
     ASSERT_EQ(errs.size(), std::size(failing));
     EXPECT_EQ(errs[0], "play.txt:2: failed: expect scene Video_View (found Main_Screen)");
+}
+
+// Every touch phase that reaches the game is logged with the node that took it, so a tap that
+// missed shows where it landed.
+TEST_F(ScriptRunTest, TouchRecordsNameTheNodeThatTookEachPhase) {
+    EXPECT_EQ(play("wait 1.5\n"
+                   "press 384 1000\n"     // the title's background: no listener claims it there
+                   "release 384 1000\n"),
+              0)
+        << diagnostics_.str();
+    auto touches = s().log().find("touch");
+    ASSERT_EQ(touches.size(), 2u);
+    EXPECT_EQ(touches[0]->str("phase"), "began");
+    EXPECT_EQ(touches[1]->str("phase"), "ended");
+    EXPECT_EQ(touches[0]->integer("finger"), 0);
+    EXPECT_NEAR(touches[0]->number("x"), 384, 0.01);
+    EXPECT_NEAR(touches[0]->number("y"), 1000, 0.01);
+
+    // The play button's listener is on its holder; the record names the node it is attached to,
+    // which the tree shows as the button's parent.
+    zel::EventLog::instance().clear();
+    play("tap 663 512\n");
+    touches = s().log().find("touch");
+    ASSERT_EQ(touches.size(), 2u);
+    ASSERT_TRUE(std::holds_alternative<std::int64_t>(*touches[0]->get("node"))) << "the play button takes it";
+    const std::int64_t taker = touches[0]->integer("node");
+    zel::Node* play = s().findNode("MS_Play_Button.png");
+    ASSERT_NE(play, nullptr);
+    bool onPath = false;
+    for (zel::Node* n = play; n; n = n->getParent()) onPath = onPath || static_cast<std::int64_t>(n->getId()) == taker;
+    EXPECT_TRUE(onPath) << "node " << taker << " is not the play button or one of its holders";
+}
+
+TEST_F(ScriptRunTest, FingersTouchIndependentlyAndACancelEndsOnlyItsOwn) {
+    EXPECT_EQ(play("wait 1.5\n"
+                   "press 100 100 0\n"
+                   "press 200 200 3\n"
+                   "move 210 210 3\n"
+                   "move 110 110\n"
+                   "cancel 3\n"
+                   "move 300 300 3\n"      // finger 3 is up: nothing
+                   "release 120 120\n"),
+              0)
+        << diagnostics_.str();
+    std::vector<std::string> got;
+    for (const auto* r : s().log().find("touch")) got.push_back(r->str("phase") + std::to_string(r->integer("finger")));
+    EXPECT_EQ(got, (std::vector<std::string>{"began0", "began3", "moved3", "moved0", "cancelled3", "ended0"}));
 }
 
 TEST_F(ScriptRunTest, BackKeyAfterTwoSecondsAsksForTheExitPrompt) {

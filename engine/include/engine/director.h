@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <map>
 #include <vector>
 
 namespace zel {
@@ -105,6 +106,9 @@ public:
     void handleTouchMove(int id, float viewX, float viewY);
     void handleTouchEnd(int id, float viewX, float viewY);
     void handleTouchCancel(int id, float viewX, float viewY);
+    // Labels touch `id` as finger `finger` in the event log's "touch" records until it ends
+    // (unlabelled touches are finger 0).
+    void labelTouchFinger(int id, int finger) { fingerOf_[id] = finger; }
     void handleKeyReleased(int keyCode);
     void handleKeyPressed(int keyCode);
 
@@ -126,6 +130,7 @@ private:
         int id;
         Vec2 view;
     };
+    std::map<int, int> fingerOf_;
     struct Pending {
         RefPtr<Scene> scene;
         Transition transition;

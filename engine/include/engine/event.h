@@ -2,6 +2,8 @@
 // drawn on top first.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/math.h"
 #include "engine/ref.h"
 
@@ -111,7 +113,9 @@ public:
     bool isEnabled() const { return enabled_; }
 
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
-    void dispatchTouch(TouchPhase phase, Touch* touch);
+    // Returns the id of the node whose listener claimed the touch (Began) or was given it (the
+    // other phases) first; 0 when none did.
+    std::uint64_t dispatchTouch(TouchPhase phase, Touch* touch);
     void dispatchKey(int keyCode, bool pressed);
 
 private:
