@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "monkey.h"
 #include "script.h"
 #include "window/window.h"
 
@@ -40,6 +41,10 @@ const char* const kUsage =
     "  --banner PX       the simulated host's bottom banner height (window default 100, headless 0)\n"
     "  --quit-after S    window: close after S seconds of wall-clock time\n"
     "  --final-shot FILE window: save a screenshot of the last frame when it closes\n"
+    "  --monkey SEED     headless: random play from SEED (taps, drags, two fingers, cancels, back\n"
+    "                    keys, waits); exit 1, with the last inputs as a script, when a screen\n"
+    "                    cannot be left\n"
+    "  --minutes M       how long the monkey plays, in game minutes (default 5)\n"
     "  --check-assets DIR  check an asset pack against the manifest and exit (1 when the game would\n"
     "                    miss a file or find one unreadable)\n"
     "window keys: mouse = finger, Esc / Backspace = back, typing goes to a text field (Enter ends it),\n"
@@ -77,6 +82,9 @@ struct Options {
     double quitAfter = 0;
     fs::path finalShot;
     std::optional<fs::path> checkAssets;
+    std::optional<std::uint32_t> monkey;
+    bool seedGiven = false;
+    double minutes = 5;
 };
 
 struct BadOption {
@@ -154,9 +162,20 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (o.finalShot.empty()) throw BadOption{"--final-shot needs a file name"};
         } else if (name == "--frame") {
             parseFrame(value(), o);
+        } else if (name == "--monkey") {
+            std::string v = value();
+            std::uint32_t seed = 0;
+            if (!parseWhole(v, seed)) throw BadOption{"--monkey wants a seed, a whole number below 2^32, not '" + v + "'"};
+            o.monkey = seed;
+            o.headless = true;
+        } else if (name == "--minutes") {
+            std::string v = value();
+            if (!parseWhole(v, o.minutes) || !std::isfinite(o.minutes) || o.minutes <= 0 || o.minutes > 24 * 60)
+                throw BadOption{"--minutes wants game minutes above 0, at most a day, not '" + v + "'"};
         } else if (name == "--seed") {
             std::string v = value();
             if (!parseWhole(v, o.seed)) throw BadOption{"--seed wants a whole number below 2^32, not '" + v + "'"};
+            o.seedGiven = true;
         } else if (name == "--assets") {
             fs::path dir = value();
             std::error_code ec;
@@ -236,6 +255,8 @@ game::SessionOptions sessionOptions(const Options& o, std::ostream* sink) {
     so.frameWidth = o.width;
     so.frameHeight = o.height;
     so.seed = o.seed;
+    // One number replays a monkey run: its seed drives the game's draws too, unless --seed says.
+    if (o.monkey && !o.seedGiven) so.seed = *o.monkey;
     so.assetDirs = o.assets;
     std::error_code ec;
     // Folders given with --assets come first, so a partial folder of real art lies over the
@@ -311,6 +332,8 @@ int headlessRun(const Options& o, game::SessionOptions so, const HeadlessPlan& p
         sink->flush();
         if (plan.streaming)
             status = script::runStream(session, in, sink, err, "-");
+        else if (o.monkey)
+            status = monkey::play(session, monkey::Settings{.seed = *o.monkey, .minutes = o.minutes}, err);
         else if (!plan.scriptName.empty())
             status = script::runScript(session, plan.parsed, err, plan.scriptName);
         else
