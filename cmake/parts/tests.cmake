@@ -34,3 +34,8 @@ if(TARGET zelvora_driver)
   target_link_libraries(driver_tests PRIVATE zelvora_driver GTest::gtest GTest::gtest_main)
   gtest_discover_tests(driver_tests DISCOVERY_TIMEOUT 60)
 endif()
+
+# The layers' wall: the game's include paths reach no layer above it.
+add_test(NAME layers_game_reaches_no_layer_above
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/layers/layer_wall_test.sh ${CMAKE_CXX_COMPILER}
+                 "$<TARGET_PROPERTY:zelvora_game,INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:zel_engine,INTERFACE_INCLUDE_DIRECTORIES>")
