@@ -39,15 +39,21 @@ function(zel_add_executable name)
 endfunction()
 
 # An optional part: ZELVORA_<NAME> is AUTO (built when what it needs is found), ON (needed: a
-# configure error when it is not found) or OFF. Sets ZEL_<NAME>_WANTED and ZEL_<NAME>_REQUIRED.
+# configure error when it is not found) or OFF; the third argument, if any, is the default in
+# place of AUTO. Sets ZEL_<NAME>_WANTED and ZEL_<NAME>_REQUIRED.
 function(zel_part_option name description)
-  set(ZELVORA_${name} AUTO CACHE STRING "${description}: AUTO, ON or OFF")
+  set(default AUTO)
+  if(ARGC GREATER 2)
+    set(default ${ARGV2})
+  endif()
+  set(ZELVORA_${name} ${default} CACHE STRING "${description}: AUTO, ON or OFF")
   set_property(CACHE ZELVORA_${name} PROPERTY STRINGS AUTO ON OFF)
   string(TOUPPER "${ZELVORA_${name}}" value)
   if(NOT value MATCHES "^(AUTO|ON|OFF)$")
     message(FATAL_ERROR "ZELVORA_${name} is \"${ZELVORA_${name}}\"; it takes AUTO, ON or OFF")
   endif()
   if(value STREQUAL "OFF")
+    message(STATUS "${name}: off (ZELVORA_${name}=OFF)")
     set(ZEL_${name}_WANTED FALSE PARENT_SCOPE)
   else()
     set(ZEL_${name}_WANTED TRUE PARENT_SCOPE)

@@ -1,15 +1,8 @@
 #include "harness/session.h"
 
 #include "app/AppDelegate.h"
-#include "app/bridge.h"
-#include "app/globals.h"
-#include "app/host.h"
-#include "engine/assets.h"
-#include "engine/random.h"
+#include "app/boot.h"
 #include "engine/skeleton_node.h"
-#include "engine/sprite.h"
-#include "engine/store.h"
-#include "engine/task_queue.h"
 
 #include "zelvora/build_settings.h"
 
@@ -22,59 +15,33 @@ namespace game {
 std::filesystem::path defaultManifestPath() { return ZELVORA_SOURCE_MANIFEST_DIR; }
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
-    auto* director = zel::Director::getInstance();
-    director->reset();
-    zel::AutoreleasePool::instance().drain();
-    zel::TextureCache::instance().clear();
-
-    auto& log = zel::EventLog::instance();
-    log.clear();
-    log.setSink(options_.logSink);
-    log.setKeepRecords(options_.keepLog);
-
-    auto& assets = zel::Assets::instance();
-    assets.reset();
-    for (const auto& dir : options_.assetDirs) assets.addSearchPath(dir);
-    if (!options_.manifest.empty()) assets.loadManifest(options_.manifest);
-    assets.setManifestMode(options_.assetDirs.empty());
-
-    audio_ = std::make_shared<zel::RecorderAudioBackend>();
-    zel::AudioEngine::instance().setBackend(audio_);
-    zel::AudioEngine::instance().reset();
-
     host_ = std::make_shared<SimulatedHost>();
     host_->setRewardDelay(std::chrono::milliseconds(0));
     host_->setBannerHeight(options_.bannerHeight);
-    setHostBackend(host_);
-    resetBridgeState();
 
-    zel::random::seed(options_.seed);
-    zel::random::seedArc4(options_.seed);
-    zel::random::setFixedTimeSeed(options_.seed);
-
-    auto& store = zel::KeyValueStore::instance();
-    store.clear();
-    if (options_.storeFile.empty())
-        store.openInMemory();
-    else
-        store.open(options_.storeFile);
-
-    resetGlobalsForNewProcess();
-
-    auto* view = zel::GLView::createWithRect("zelvoracelebration",
-                                             zel::Rect(0, 0, static_cast<float>(options_.frameWidth),
-                                                       static_cast<float>(options_.frameHeight)));
-    director->setOpenGLView(view);
+    Platform platform;
+    platform.frameWidth = options_.frameWidth;
+    platform.frameHeight = options_.frameHeight;
+    platform.assetDirs = options_.assetDirs;
+    platform.manifest = options_.manifest;
+    if (options_.audio) {
+        platform.audio = options_.audio;
+    } else {
+        audio_ = std::make_shared<zel::RecorderAudioBackend>();
+        platform.audio = audio_;
+    }
+    platform.host = options_.hostAround ? options_.hostAround(*host_) : host_;
+    platform.urlOpener = options_.urlOpener;
+    platform.storeFile = options_.storeFile;
+    platform.logSink = options_.logSink;
+    platform.keepLog = options_.keepLog;
+    platform.seed = options_.seed;
+    boot(platform);
 }
 
 Session::~Session() {
     host_->joinRewardThreads();
-    zel::Director::getInstance()->reset();
-    zel::MainThreadQueue::instance().clear();
-    setHostBackend(nullptr);
-    zel::AudioEngine::instance().setBackend(nullptr);
-    zel::EventLog::instance().setSink(nullptr);
-    zel::TextureCache::instance().clear();
+    shutdown();
 }
 
 void Session::launch() {

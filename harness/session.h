@@ -12,7 +12,7 @@
 
 #include <array>
 #include <filesystem>
-#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -32,6 +32,12 @@ struct SessionOptions {
     int bannerHeight = 0;             // the simulated host's banner, device pixels
     std::ostream* logSink = nullptr;  // JSON lines as they happen
     bool keepLog = true;
+    // A window's own parts in place of the headless ones. `audio`: the sound backend (null: a
+    // recorder, read through audio()); `hostAround`: given the simulated host, the host the game
+    // talks to (null: the simulated host itself); `urlOpener`: how links open (null: logged only).
+    std::shared_ptr<zel::AudioBackend> audio;
+    std::function<std::shared_ptr<HostBackend>(SimulatedHost&)> hostAround;
+    std::function<void(const std::string&)> urlOpener;
 };
 
 // The manifest that ships with the sources, for runs without an asset pack.
@@ -97,6 +103,7 @@ public:
     std::vector<zel::LogRecord> tree() const;
 
     SimulatedHost& host() { return *host_; }
+    // The recorder; only for a session without an audio backend of its own.
     zel::RecorderAudioBackend& audio() { return *audio_; }
     zel::EventLog& log() { return zel::EventLog::instance(); }
     const SessionOptions& options() const { return options_; }

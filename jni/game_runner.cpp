@@ -1,16 +1,13 @@
 #include "jni/game_runner.h"
 
 #include "app/AppDelegate.h"
+#include "app/boot.h"
 #include "app/host.h"
-#include "engine/application.h"
-#include "engine/assets.h"
-#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/event_log.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
-#include "engine/store.h"
 #include "engine/task_queue.h"
 #include "jni/jni_host.h"
 
@@ -81,35 +78,22 @@ bool start(const StartRequest& request) {
     if (!std::filesystem::is_directory(request.assetsDir, ec))
         throw std::invalid_argument("the assets folder does not exist: " + request.assetsDir);
 
-    auto& log = zel::EventLog::instance();
-    log.setKeepRecords(launchSettings().keepEventLog);
-
-    auto& assets = zel::Assets::instance();
-    assets.reset();
-    if (isManifestFolder(request.assetsDir)) {
-        assets.loadManifest(request.assetsDir);
-        assets.setManifestMode(true);
-    } else {
-        assets.addSearchPath(request.assetsDir);
-        assets.setManifestMode(false);
-    }
-
+    Platform platform;
+    platform.frameWidth = request.frameWidth;
+    platform.frameHeight = request.frameHeight;
+    if (isManifestFolder(request.assetsDir))
+        platform.manifest = request.assetsDir;
+    else
+        platform.assetDirs = {request.assetsDir};
     // No sound backend is built for the device yet: the audio engine still logs every call.
-    zel::AudioEngine::instance().setBackend(nullptr);
-    setHostBackend(std::make_shared<JniHost>());
-    zel::setURLOpener(openURLThroughHost);
-
-    auto& store = zel::KeyValueStore::instance();
-    if (request.storeFile.empty()) {
-        store.openInMemory();
-        zel::logDebug("no store file given: progress lasts only as long as this process");
-    } else {
-        store.open(request.storeFile);
-    }
-
-    zel::Director::getInstance()->setOpenGLView(zel::GLView::createWithRect(
-        "zelvoracelebration",
-        zel::Rect(0, 0, static_cast<float>(request.frameWidth), static_cast<float>(request.frameHeight))));
+    platform.audio = nullptr;
+    platform.host = std::make_shared<JniHost>();
+    platform.urlOpener = openURLThroughHost;
+    platform.storeFile = request.storeFile;
+    platform.keepLog = launchSettings().keepEventLog;
+    // Randomness stays unseeded: on a device every game is a new one.
+    boot(platform);
+    if (request.storeFile.empty()) zel::logDebug("no store file given: progress lasts only as long as this process");
 
     g_app.initGLContextAttrs();
     g_launched = true;

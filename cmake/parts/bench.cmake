@@ -12,6 +12,8 @@ foreach(src ${ZEL_BENCH_SOURCES})
   endif()
   zel_add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE zelvora_harness benchmark::benchmark)
+  # Benchmarks run on the build machine and may read fixtures from the sources.
+  target_compile_definitions(${name} PRIVATE ZELVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endforeach()
 
 if(TARGET render_bench)

@@ -3,7 +3,11 @@
 # (SDL2 for the window and input, SDL2_mixer for sound, FreeType for the words on the simulated
 # host's overlays) is a part of its own: without it zelvora is the headless driver, which plays
 # the built-in demo when asked for a window.
-zel_part_option(WINDOW "The desktop window of zelvora (SDL2, SDL2_mixer, FreeType)")
+if(ANDROID)
+  zel_part_option(WINDOW "The desktop window of zelvora (SDL2, SDL2_mixer, FreeType)" OFF)
+else()
+  zel_part_option(WINDOW "The desktop window of zelvora (SDL2, SDL2_mixer, FreeType)")
+endif()
 
 if(NOT ZEL_HAVE_RENDERER)
   if(ZEL_WINDOW_REQUIRED)

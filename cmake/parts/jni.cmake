@@ -3,7 +3,6 @@
 # entries in which a real JVM loads the library and plays the game through it.
 zel_part_option(JNI "libzelvora, the game as a JNI library (on the desktop: a JDK for its tests)")
 if(NOT ZEL_JNI_WANTED)
-  message(STATUS "JNI: off (ZELVORA_JNI=OFF)")
   return()
 endif()
 

@@ -1,7 +1,13 @@
 # The software renderer: draws the node tree on pixman images, reads PNGs with libpng, text with
 # FreeType shaped by HarfBuzz, embedded particle images with zlib. The engine core stays free of these; the programs
 # that draw link zel_render. The desktop driver needs it; libzelvora does not.
-zel_part_option(RENDERER "The software renderer (pixman, libpng, FreeType, HarfBuzz, zlib)")
+# A device build has no use for it (libzelvora draws through its host), and a cross build would
+# find the build machine's libraries: off there unless asked for.
+if(ANDROID)
+  zel_part_option(RENDERER "The software renderer (pixman, libpng, FreeType, HarfBuzz, zlib)" OFF)
+else()
+  zel_part_option(RENDERER "The software renderer (pixman, libpng, FreeType, HarfBuzz, zlib)")
+endif()
 set(ZEL_HAVE_RENDERER FALSE)
 if(ZEL_RENDERER_WANTED)
   find_package(PkgConfig QUIET)

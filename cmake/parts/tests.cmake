@@ -26,11 +26,19 @@ list(FILTER ZEL_DRIVER_TESTS INCLUDE REGEX "/tests/game/(driver|desktop)_[^/]*\\
 zel_add_executable(game_tests ${ZEL_GAME_TESTS})
 target_include_directories(game_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/game)
 target_link_libraries(game_tests PRIVATE zelvora_harness GTest::gtest GTest::gtest_main)
+# Test programs run on the build machine and may read fixtures from the sources.
+target_compile_definitions(game_tests PRIVATE ZELVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60)
 
 if(TARGET zelvora_driver)
   zel_add_executable(driver_tests ${ZEL_DRIVER_TESTS})
   target_include_directories(driver_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/game)
   target_link_libraries(driver_tests PRIVATE zelvora_driver GTest::gtest GTest::gtest_main)
+  target_compile_definitions(driver_tests PRIVATE ZELVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(driver_tests DISCOVERY_TIMEOUT 60)
 endif()
+
+# The layers' wall: the game's include paths reach no layer above it.
+add_test(NAME layers_game_reaches_no_layer_above
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/layers/layer_wall_test.sh ${CMAKE_CXX_COMPILER}
+                 "$<TARGET_PROPERTY:zelvora_game,INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:zel_engine,INTERFACE_INCLUDE_DIRECTORIES>")

@@ -359,13 +359,16 @@ void WindowRun::startGame(game::SessionOptions so) {
     so.bannerHeight = wo_.bannerPixels;
     audio_ = std::make_shared<MixerAudioBackend>();
     if (!audio_->isOpen()) err_ << "zelvora: no sound (" << audio_->openError() << ")\n";
-    session_.emplace(so);
+    // The window's platform: its sound, and the simulated host seen through the view that draws it.
+    so.audio = audio_;
+    so.hostAround = [this](game::SimulatedHost& host) {
+        view_.emplace(host, W, H, wo_.bannerPixels, [this] { return wall(); });
+        return std::make_shared<ObservedHost>(host, *view_);
+    };
+    so.urlOpener = [this](const std::string& url) { view_->urlOpened(url); };
+    session_.emplace(std::move(so));
 
-    view_.emplace(session_->host(), W, H, wo_.bannerPixels, [this] { return wall(); });
-    game::setHostBackend(std::make_shared<ObservedHost>(session_->host(), *view_));
-    zel::setURLOpener([this](const std::string& url) { view_->urlOpened(url); });
     auto& engineAudio = zel::AudioEngine::instance();
-    engineAudio.setBackend(audio_);
     audio_->setEffectsVolume(engineAudio.getEffectsVolume());
     audio_->setMusicVolume(engineAudio.getBackgroundMusicVolume());
 
@@ -611,7 +614,6 @@ int WindowRun::loop() {
 void WindowRun::finish() {
     zel::logDebug(stats_.summary(director_->getAnimationInterval() * 1000.0));
     typing_.setKeyboardListener(nullptr);
-    zel::setURLOpener(nullptr);
     director_->setRenderer(nullptr);
     session_.reset();
 }

@@ -16,7 +16,6 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 grep -q "demo screenshots are in $dir/shots" "$dir/err.txt" || {
-    if grep -q "no renderer" "$dir/err.txt"; then echo "skipped: no renderer in this build"; exit 77; fi
     echo "FAILED: the demo did not say where its pictures are"; exit 1; }
 grep -q '"ev":"scene","class":"Level_Screen"' "$dir/out.jsonl" || { echo "FAILED: the demo never reached the level map"; exit 1; }
 # A demo starts from a new install and leaves the player's saved progress alone.
