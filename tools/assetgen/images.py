@@ -2,12 +2,13 @@
 it at the manifest's size and adds the name tag."""
 import re
 
-from . import art_common, art_spa, art_dressup, art_festival, art_shop, art_fruit, art_jigsaw, art_spot
+from . import art_common, art_makeup, art_spa, art_dressup, art_festival, art_shop, art_fruit, art_jigsaw, art_spot
 from .canvas import Canvas, name_tag
 from .manifest import warn
 
 _RULES = []
-for module in (art_spa, art_dressup, art_festival, art_shop, art_fruit, art_jigsaw, art_spot, art_common):
+# art_makeup before art_spa: the makeup level's face and styles are drawn there.
+for module in (art_makeup, art_spa, art_dressup, art_festival, art_shop, art_fruit, art_jigsaw, art_spot, art_common):
     for pattern, fn in module.RULES:
         _RULES.append((re.compile(pattern), fn))
 
