@@ -37,8 +37,9 @@ const ToolPart kParts[GiftView::kTools] = {
 
 constexpr float kIconX0 = 125, kIconStep = 129, kIconY = 950;
 constexpr float kStripX = 70, kStripWidth = 630;
-// Thumbnails sit 1.2 widths apart.
-constexpr float kThumbPitch = 1.2f;
+// Thumbnails sit 1.2 widths apart. In double: in float 5 × 1.2 widths of 105 overshoot 630, and
+// the truncated steps would drift one unit from the layout the art is drawn for.
+constexpr double kThumbPitch = 1.2;
 
 // Praise 7 times in 12, in this screen's own order.
 const char* const kGiftPraiseSounds[] = {"perfect.mp3",   "Vary_Good.mp3", "Well_Done.mp3", "amzing.mp3",
@@ -159,14 +160,15 @@ void GiftView::buildTool(int t) {
     // The strip is as tall as its thumbnails, and its content room for five of them.
     const Size first = thumbs[t][0]->getContentSize();
     strip->setContentSize(Size(kStripWidth, first.height));
-    strip->setInnerContainerSize(Size(first.width * kThumbPitch * kThumbs, first.height));
+    const double innerWidth = first.width * kThumbPitch * kThumbs;
+    strip->setInnerContainerSize(Size(static_cast<float>(innerWidth), first.height));
 
     // Right to left from the far end, so the first thumbnail is the one nearest the right edge.
-    float s = first.width * kThumbPitch * kThumbs - 0.5f * first.width;
+    double s = innerWidth - 0.5 * first.width;
     for (int j = 0; j < kThumbs; ++j) {
         ui::Button* thumb = thumbs[t][j];
-        s = static_cast<float>(static_cast<int>(s));
-        thumb->setPosition(fx * s, thumb->getContentSize().height / 2);
+        s = static_cast<int>(s);
+        thumb->setPosition(fx * static_cast<float>(s), thumb->getContentSize().height / 2);
         s -= kThumbPitch * thumb->getContentSize().width;
     }
 
