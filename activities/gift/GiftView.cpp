@@ -215,9 +215,6 @@ void GiftView::touchEvent(Ref* sender, ui::TouchEventType type) {
     if (type != ui::TouchEventType::ENDED) return;
     auto* thumb = dynamic_cast<Node*>(sender);
     if (!thumb) return;
-    // A second finger can switch tools while the first still holds a thumbnail of the strip just
-    // closed; its release must not put that tool's picture on another part of the gift.
-    if (thumb->getTag() / 10 != current_tool) return;
     if (current_tool < 0 || current_tool >= kTools) return;
 
     Sprite* item = item_sprites[current_tool];

@@ -294,6 +294,24 @@ TEST_F(GiftTest, EachChoiceSoundsBurstsOnThePartAndPraisesSevenTimesInTwelveInIt
     }
 }
 
+TEST_F(GiftTest, AThumbnailHeldWhileAnotherFingerSwitchesToolsDoesNotDressTheWrongPart) {
+    ASSERT_NE(open(), nullptr);
+    choose(0, 0);
+    const zel::Rect held = game::Session::screenBox(g->thumbs[0][3]);
+    auto* d = zel::Director::getInstance();
+    const Vec2 v = d->getOpenGLView()->designToView({held.getMidX(), held.getMidY()});
+    d->handleTouchBegin(99, v.x, v.y);
+    s().frames(1);
+    tapTool(1);  // the other finger opens the ribbon strip over the held box thumbnail
+    ASSERT_EQ(g->current_tool, 1);
+    d->handleTouchEnd(99, v.x, v.y);
+    s().frames(2);
+    EXPECT_FALSE(shown(1)) << "no ribbon was chosen";
+    EXPECT_EQ(image(1), "Gift_Box_1_Use_Ribbon_1.png");
+    EXPECT_EQ(image(0), "Gift_use_1_1.png") << "and the box stays the one chosen";
+    EXPECT_EQ(g->tool_icons[2]->getOpacity(), 150);
+}
+
 // ---- Leaving: Done, the menu button, the back key ---------------------------------------------
 
 TEST_F(GiftTest, DoneEndsTheStoryThroughTheClosingVideoToTheLevelMapAtTheGiftLevel) {
