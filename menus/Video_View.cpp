@@ -107,8 +107,10 @@ void Video_View::replaceToNext() {
         game::replaceWithScreen("loading_add", Transition::fade(1.0f));
         return;
     }
-    if (isWhichLevel == 9) {
-        isWhichLevel = 8;
+    // Every level past the story plays the closing video (see videoForCurrentLevel), so every one
+    // of them ends as the closing video does, rather than leave the child on a finished video.
+    if (isWhichLevel > game::kStoryLevels) {
+        isWhichLevel = game::kStoryLevels;
         movedOn_ = true;
         game::replaceWithScreen("loading_add", Transition::fade(1.0f));
         return;

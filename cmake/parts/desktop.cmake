@@ -80,4 +80,7 @@ if(ZELVORA_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/makeup_shots_test.sh $<TARGET_FILE:zelvora>)
   set_tests_properties(desktop_demo_headless desktop_headless_shots desktop_headless_interrupt desktop_makeup_shots
                        PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME desktop_gift_shot
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/gift_shot_test.sh $<TARGET_FILE:zelvora>)
+  set_tests_properties(desktop_gift_shot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()

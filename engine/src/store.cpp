@@ -232,8 +232,10 @@ bool writeAll(std::FILE* f, const std::string& data) {
 }
 
 // Makes the rename itself durable; without it a power cut could bring back the old directory entry.
-std::string syncDirectory(const fs::path& dir) {
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::string syncDirectory(const fs::path& dir, const std::function<void(KeyValueStore::FlushStep, const fs::path&)>& observer) {
+    const fs::path folder = dir.empty() ? fs::path(".") : dir;
+    if (observer) observer(KeyValueStore::FlushStep::SyncFolder, folder);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return "cannot open directory: " + errnoText(errno);
     int rc = ::fsync(fd);
     int err = errno;
@@ -371,6 +373,11 @@ std::vector<std::string> KeyValueStore::keys() const {
     return out;
 }
 
+int KeyValueStore::syncFile(std::FILE* f, const fs::path& path) const {
+    if (flushObserver_) flushObserver_(FlushStep::SyncFile, path);
+    return ::fsync(::fileno(f));
+}
+
 bool KeyValueStore::flush() {
     EventLog::instance().add("store", {{"flush", true}});
     if (file_.empty()) {
@@ -418,7 +425,7 @@ bool KeyValueStore::flush() {
     std::string why;
     if (!writeAll(f, text) || std::fflush(f) != 0)
         why = "cannot write " + quoted(tmp) + ": " + errnoText(errno);
-    else if (::fsync(::fileno(f)) != 0)
+    else if (syncFile(f, tmp) != 0)
         why = "cannot sync " + quoted(tmp) + ": " + errnoText(errno);
     if (std::fclose(f) != 0 && why.empty()) why = "cannot close " + quoted(tmp) + ": " + errnoText(errno);
     if (!why.empty()) {
@@ -427,21 +434,19 @@ bool KeyValueStore::flush() {
         return fail(why);
     }
 
-    if (flushObserver_) flushObserver_("synced file");
     if (beforeRename_ && !beforeRename_()) return fail("interrupted before the rename");
 
     std::error_code ec;
+    if (flushObserver_) flushObserver_(FlushStep::Rename, target);
     fs::rename(tmp, target, ec);
     if (ec) {
         std::error_code ignored;
         fs::remove(tmp, ignored);
         return fail("cannot rename " + quoted(tmp) + ": " + ec.message());
     }
-    if (flushObserver_) flushObserver_("renamed");
     removeLeftoverTemporaries(target);
-    why = syncDirectory(dir);
+    why = syncDirectory(dir, flushObserver_);
     if (!why.empty()) return fail(why);
-    if (flushObserver_) flushObserver_("synced folder");
     return true;
 }
 

@@ -292,21 +292,6 @@ TEST_F(StoreTest, ASymbolicLinkIsWrittenThroughAndStaysALink) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
-TEST_F(StoreTest, AFlushIsDoneOnlyOnceTheFileAndItsFolderAreSynced) {
-    KeyValueStore store;
-    store.open(file_);
-    std::vector<std::string> steps;
-    store.setFlushObserverForTesting([&](const char* step) {
-        steps.emplace_back(step);
-        if (steps.back() == "renamed") {
-            EXPECT_EQ(readBytes(file_), "zel-store 1\nk\t1\n");
-        }
-    });
-    store.setIntegerForKey("k", 1);
-    ASSERT_TRUE(store.flush());
-    EXPECT_EQ(steps, (std::vector<std::string>{"synced file", "renamed", "synced folder"}));
-}
-
 // A second game process on the same store reads it but never writes it; the first one's saves
 // go on landing whole.
 TEST_F(StoreTest, ASecondProcessOnTheSameStoreKeepsItsChangesInMemory) {
@@ -454,6 +439,64 @@ TEST_F(StoreTest, InterruptedFlushLeavesThePreviousStateReadable) {
     EXPECT_EQ(after.getIntegerForKey("level"), 2);
     EXPECT_TRUE(after.getBoolForKey("won"));
     EXPECT_TRUE(temporaries().empty());
+}
+
+// Without the file's sync a power cut after the rename can leave an empty or torn file; without the
+// folder's, the rename itself can be lost. Neither shows in the files, so the steps are watched.
+TEST_F(StoreTest, FlushSyncsTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
+    using Step = KeyValueStore::FlushStep;
+    const fs::path tmp = file_.string() + ".tmp";
+    KeyValueStore store;
+    store.open(file_);
+    store.setIntegerForKey("level", 1);
+    ASSERT_TRUE(store.flush());
+    const std::string before = readBytes(file_);
+
+    struct Seen {
+        Step step;
+        fs::path path;
+        std::string fileBytes, tmpBytes;
+        bool tmpExists;
+    };
+    std::vector<Seen> seen;
+    store.setFlushObserverForTesting([&](Step step, const fs::path& p) {
+        seen.push_back({step, p, readBytes(file_), fs::exists(tmp) ? readBytes(tmp) : "", fs::exists(tmp)});
+    });
+    store.setIntegerForKey("level", 2);
+    store.setBoolForKey("won", true);
+    ASSERT_TRUE(store.flush());
+    const std::string after = readBytes(file_);
+    ASSERT_NE(after, before);
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].step, Step::SyncFile);
+    EXPECT_EQ(seen[0].path, tmp);
+    EXPECT_EQ(seen[0].tmpBytes, after) << "the whole new contents are written before they are synced";
+    EXPECT_EQ(seen[0].fileBytes, before);
+    EXPECT_EQ(seen[1].step, Step::Rename);
+    EXPECT_EQ(seen[1].path, file_);
+    EXPECT_EQ(seen[1].fileBytes, before) << "nothing replaced yet";
+    EXPECT_EQ(seen[2].step, Step::SyncFolder);
+    EXPECT_EQ(seen[2].path, dir_);
+    EXPECT_EQ(seen[2].fileBytes, after) << "the folder is synced once the rename is done";
+    EXPECT_FALSE(seen[2].tmpExists);
+
+    // A flush cut short before the rename has synced its file and taken no later step.
+    seen.clear();
+    store.setFlushInterruptForTesting([] { return false; });
+    store.setIntegerForKey("level", 3);
+    EXPECT_FALSE(store.flush());
+    store.setFlushInterruptForTesting({});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].step, Step::SyncFile);
+
+    // In memory there is nothing to sync.
+    seen.clear();
+    KeyValueStore memory;
+    memory.setFlushObserverForTesting([&](Step step, const fs::path& p) { seen.push_back({step, p, "", "", false}); });
+    memory.setIntegerForKey("level", 1);
+    EXPECT_TRUE(memory.flush());
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(StoreTest, FailedFlushKeepsValuesAndSaysWhy) {

@@ -97,9 +97,9 @@ protected:
             ++shown;
         }
     }
-    // Places every piece, picking the resting thumbnails in the order `pick` gives.
-    void solve(Jigsaw_Puzzle* p, int (*pick)(int readyCount) = nullptr) {
-        for (int guard = 0; p->placedCount < p->pieceCount() && guard < 50; ++guard) {
+    // Places every piece but the last `leave`, picking the resting thumbnails in the order `pick` gives.
+    void solve(Jigsaw_Puzzle* p, int (*pick)(int readyCount) = nullptr, int leave = 0) {
+        for (int guard = 0; p->placedCount < p->pieceCount() - leave && guard < 50; ++guard) {
             settle(p);
             std::vector<int> resting;
             for (int k = 0; k < p->pieceCount(); ++k)
@@ -492,6 +492,39 @@ TEST_F(JigsawPuzzleTest, AWholeEasyPuzzleFromTheLevelMenuToTheNextLevel) {
     ASSERT_EQ(s().sceneClass(), "Jigsaw_Puzzle");
     EXPECT_EQ(*puzzle()->levelLabel->displayedText(), "Level.4");
     EXPECT_NE(s().findNode("easy_use_4_1.png"), nullptr);
+}
+
+TEST_F(JigsawPuzzleTest, ThePuzzleIsDoneOnlyWhenEveryPieceIsPlacedAndThenOnce) {
+    boot();
+    Jigsaw_Puzzle* p = openPuzzle(2, 5);
+    setting_panel* panel = p->panel;
+    solve(p, nullptr, 1);
+    ASSERT_EQ(p->placedCount, 5);
+    const int unlocked = UnlockedJigsawNormal;
+    const std::size_t writes = s().log().find("store").size();
+    const std::size_t normalWrites = s().log().find("store", "key", "UnlockedJigsawNormal").size();
+
+    // Five times the completion delay, twice the popup's: one piece missing is no finished picture.
+    s().advance(10.0);
+    EXPECT_EQ(JigsawLevel, 5);
+    EXPECT_EQ(Temp, 0);
+    EXPECT_EQ(p->picture->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(p->picture->getPercentage(), 0);
+    EXPECT_EQ(s().log().find("store").size(), writes) << "no progress stored";
+    EXPECT_EQ(store().getIntegerForKey("UnlockedJigsawNormal"), unlocked);
+    EXPECT_EQ(UnlockedJigsawNormal, unlocked);
+    EXPECT_EQ(sounds("Rocket.mp3"), 0u);
+    EXPECT_FALSE(popupShown(panel));
+
+    solve(p);
+    ASSERT_EQ(p->placedCount, 6);
+    s().advance(12.0);
+    EXPECT_EQ(JigsawLevel, 6) << "reported once";
+    EXPECT_EQ(UnlockedJigsawNormal, 6);
+    EXPECT_EQ(store().getIntegerForKey("UnlockedJigsawNormal"), 6);
+    EXPECT_EQ(s().log().find("store", "key", "UnlockedJigsawNormal").size(), normalWrites + 1);
+    EXPECT_EQ(s().log().find("sound_stop_all").size(), 1u) << "one won popup";
+    EXPECT_TRUE(popupShown(panel));
 }
 
 TEST_F(JigsawPuzzleTest, StoredUnlockCountNeverGoesDownAcrossRuns) {

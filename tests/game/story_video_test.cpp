@@ -172,15 +172,20 @@ TEST_F(StoryVideoTest, ALevelOutsideTheStoryLeadsBackToTheLevelMap) {
 }
 
 TEST_F(StoryVideoTest, ClosingVideoLeadsToTheLevelMapAtTheGiftLevel) {
-    openVideo(false, 9);
-    advanceTo(10.0);
-    EXPECT_EQ(isWhichLevel, 8);
-    EXPECT_EQ(replaces("loading_add"), 1u);
-    s().advance(7.0);
-    ASSERT_EQ(s().sceneClass(), "Level_Screen");
-    zel::Node* giftPic = s().findNode("LS_Level_8.png");
-    ASSERT_NE(giftPic, nullptr);
-    EXPECT_EQ(giftPic->getPosition(), zel::Vec2(384, 512));
+    // 9 is what the gift level's Done leaves; any level past the story plays the closing video
+    // too, and must not leave the child on it once it has ended.
+    for (int level : {9, 12}) {
+        SCOPED_TRACE(level);
+        openVideo(false, level);
+        advanceTo(10.0);
+        EXPECT_EQ(isWhichLevel, 8);
+        EXPECT_EQ(replaces("loading_add"), 1u);
+        s().advance(7.0);
+        ASSERT_EQ(s().sceneClass(), "Level_Screen");
+        zel::Node* giftPic = s().findNode("LS_Level_8.png");
+        ASSERT_NE(giftPic, nullptr);
+        EXPECT_EQ(giftPic->getPosition(), zel::Vec2(384, 512));
+    }
 }
 
 TEST_F(StoryVideoTest, MusicComesBackAfterEveryVideoEvenWithSoundOff) {

@@ -8,6 +8,7 @@
 #include "menus/setting_panel.h"
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -253,6 +254,47 @@ TEST_F(SupermarketTest, DeliveredItemStaysInTheBasketAndCannotBePickedAgain) {
     EXPECT_EQ(item->getParent(), m->basketLayer);
     EXPECT_EQ(item->getPosition(), p);
     EXPECT_EQ(soundsIn(kDisappointment), 0u);
+}
+
+// The pick test looks for the touch among the items' boxes in the shelf's space, and a delivered
+// item's box lives in the basket's: its on-screen centre never reaches it. This touches the
+// screen point that lands inside the delivered item's box once taken into the shelf's space.
+TEST_F(SupermarketTest, ADeliveredItemIsNotPickedEvenWhereThePickTestWouldFindItsBox) {
+    open();
+    until(8.0);
+    const int wanted = deliverWanted();
+    zel::Sprite* item = m->items[wanted];
+    s().advance(1.0);  // settled in the basket, the next item asked for and touch on again
+    ASSERT_EQ(item->getParent(), m->basketLayer);
+    ASSERT_TRUE(m->touchListener->isEnabled());
+    const Vec2 settled = item->getPosition();
+
+    // A point of the delivered item's box that no item on the shelf covers, and that is on screen.
+    const zel::Rect box = item->getBoundingBox();
+    std::optional<Vec2> onScreen;
+    for (int gy = 1; gy < 8 && !onScreen; ++gy)
+        for (int gx = 1; gx < 8 && !onScreen; ++gx) {
+            const Vec2 p{box.getMinX() + box.size.width * static_cast<float>(gx) / 8,
+                         box.getMinY() + box.size.height * static_cast<float>(gy) / 8};
+            bool covered = false;
+            for (int i = 0; i < Sorting_SuperMarket::kItemCount; ++i)
+                covered |= i != wanted && m->items[i]->getParent() == m->shelfLayer &&
+                           m->items[i]->getBoundingBox().containsPoint(p);
+            const Vec2 at = m->shelfLayer->convertToWorldSpace(p);
+            if (!covered && at.x > 0 && at.x < 768 && at.y > 0 && at.y < 1024) onScreen = at;
+        }
+    ASSERT_TRUE(onScreen) << "no free point of the delivered item's box is on screen";
+    ASSERT_TRUE(box.containsPoint(m->shelfLayer->convertFromNode(m, m->convertToNodeSpace(*onScreen))));
+
+    const std::size_t effects = s().log().find("sound").size();
+    s().press(onScreen->x, onScreen->y);
+    EXPECT_FALSE(m->isDragging);
+    s().move(kAbove.x, kAbove.y);
+    s().release(kAbove.x, kAbove.y);
+    EXPECT_EQ(s().log().find("sound").size(), effects) << "no pick, no sound";
+    EXPECT_EQ(item->getParent(), m->basketLayer);
+    EXPECT_EQ(item->getPosition(), settled);
+    EXPECT_EQ(item->getLocalZOrder(), 50);
 }
 
 TEST_F(SupermarketTest, DropBeforeTheNextItemIsShownIsNotADelivery) {

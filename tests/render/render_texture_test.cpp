@@ -4,6 +4,10 @@
 
 #include "engine/render_texture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 using namespace zel;
 using namespace rendertest;
 
@@ -151,6 +155,62 @@ TEST_F(RenderTextureTest, ATextureInsideTheSnapshottedTreeIsNotDrawnIntoItself) 
     rt->end();
     EXPECT_TRUE(near(rt->getImage().pixel(5, kSize - 5), rgba(255, 0, 0)));
     EXPECT_TRUE(near(rt->getImage().pixel(100, 100), rgba(0, 255, 0)));
+}
+
+// DST_COLOR / ONE_MINUS_SRC_ALPHA has no pixman operator, so it takes the per-pixel path; only a
+// stamp that is itself translucent tells its source alpha from the destination's.
+TEST_F(RenderTextureTest, ATranslucentStampThroughThePerPixelPathFollowsTheBlendFormula) {
+    // Four quadrants of different colours and alphas, in straight alpha as an artist paints them.
+    const Color4B quadrant[4] = {rgba(200, 100, 50, 128), rgba(50, 220, 120, 64), rgba(255, 255, 255, 192),
+                                 rgba(10, 40, 250, 32)};
+    constexpr int kStamp = 20;
+    writePng(asset("glass.png"), kStamp, kStamp,
+             [&](int x, int y) { return quadrant[(y < kStamp / 2 ? 0 : 2) + (x < kStamp / 2 ? 0 : 1)]; });
+    const BlendFunc tinted{BlendFactor::DST_COLOR, BlendFactor::ONE_MINUS_SRC_ALPHA};
+
+    struct Base {
+        const char* what;
+        float r, g, b, a;
+    };
+    for (const Base& base : {Base{"an opaque base", 0.2f, 0.6f, 0.9f, 1.0f}, Base{"a translucent base", 0.8f, 0.4f, 0.2f, 0.5f}}) {
+        SCOPED_TRACE(base.what);
+        scene_->removeAllChildren();
+        RenderTexture* rt = windowTexture();
+        rt->clear(base.r, base.g, base.b, base.a);
+        const Color4B d = rt->getImage().pixel(0, 0);  // premultiplied
+        ASSERT_EQ(d.a, base.a >= 1 ? 255 : 128);
+
+        rt->begin();
+        Sprite* stamp = Sprite::create("glass.png");
+        stamp->setAnchorPoint({0, 0});
+        stamp->setPosition(60, 60);
+        stamp->setBlendFunc(tinted);
+        stamp->visit();
+        rt->end();
+
+        // World (x, y) is texture pixel (x, height − y); the stamp covers x 60..79, rows 120..139.
+        for (int y = 115; y < 145; ++y)
+            for (int x = 55; x < 85; ++x) {
+                const bool inside = x >= 60 && x < 80 && y >= 120 && y < 140;
+                Color4B want = d;
+                if (inside) {
+                    // Image row 0 is its top, which lands on texture row 120.
+                    const Color4B c = quadrant[(y - 120 < kStamp / 2 ? 0 : 2) + (x - 60 < kStamp / 2 ? 0 : 1)];
+                    const double sa = c.a / 255.0;
+                    const double s[4] = {c.r / 255.0 * sa, c.g / 255.0 * sa, c.b / 255.0 * sa, sa};
+                    const double dst[4] = {d.r / 255.0, d.g / 255.0, d.b / 255.0, d.a / 255.0};
+                    std::uint8_t out[4];
+                    for (int ch = 0; ch < 4; ++ch) {
+                        // source × destination colour + destination × (1 − source alpha)
+                        const double v = s[ch] * dst[ch] + dst[ch] * (1 - sa);
+                        out[ch] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+                    }
+                    want = rgba(out[0], out[1], out[2], out[3]);
+                }
+                const Color4B got = rt->getImage().pixel(x, y);
+                ASSERT_TRUE(near(got, want, 2)) << "pixel " << x << ", " << y << (inside ? " (stamped)" : " (beside)");
+            }
+    }
 }
 
 TEST_F(RenderTextureTest, WithoutABackendTheTextureKeepsItsLogicalState) {

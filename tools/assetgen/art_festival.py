@@ -163,34 +163,63 @@ def pen(tip_only):
 
 
 # ---------------------------------------------------------------- gift
+#
+# The box, its paper and its ribbon are three images of one size laid on one spot; the sticker and
+# the bow are smaller images the game lays at fixed points over them. So every box is drawn to
+# reach under those points, the ribbons cross where the bow lands (KNOT), and the sticker sits on
+# the paper beside it: whatever the child picks, the parts make one wrapped gift.
+
+# Where the game's bow (its centre) and sticker image land, as fractions of the box image
+# (origin top left): the bow 422,422 and the sticker 374,430 over a 340 x 300 box at 384,370.
+KNOT = (208 / 340, 98 / 300)
+STICKER_ORIGIN = (90 / 340, 30 / 300)   # top-left corner of the sticker image on the box image
+BOX_COLOURS = [(205, 160, 100), (70, 140, 220), (60, 175, 110), (160, 90, 200), (225, 70, 90)]
+
 
 def box_path(ctx, b, w, h):
-    """Silhouette of gift box b (1..5) inside a w x h image."""
-    if b == 1:
-        rrect(ctx, w * 0.15, h * 0.2, w * 0.7, h * 0.75, 6)
-    elif b == 2:
-        rrect(ctx, w * 0.28, h * 0.05, w * 0.44, h * 0.9, 6)
-    elif b == 3:
-        rrect(ctx, w * 0.04, h * 0.45, w * 0.92, h * 0.5, 6)
-    elif b == 4:
-        ctx.move_to(w * 0.15, h * 0.25)
-        ctx.line_to(w * 0.15, h * 0.85)
-        ctx.curve_to(w * 0.15, h * 1.0, w * 0.85, h * 1.0, w * 0.85, h * 0.85)
-        ctx.line_to(w * 0.85, h * 0.25)
-        ctx.curve_to(w * 0.85, h * 0.1, w * 0.15, h * 0.1, w * 0.15, h * 0.25)
+    """Silhouette of gift box b (1..5) inside a w x h image: each reaches up under the bow."""
+    if b == 1:  # a square box with a lid
+        rrect(ctx, w * 0.14, h * 0.3, w * 0.72, h * 0.65, 6)
+        rrect(ctx, w * 0.1, h * 0.2, w * 0.8, h * 0.14, 6)
+    elif b == 2:  # a tall box with a lid
+        rrect(ctx, w * 0.24, h * 0.16, w * 0.56, h * 0.79, 6)
+        rrect(ctx, w * 0.2, h * 0.08, w * 0.64, h * 0.12, 6)
+    elif b == 3:  # a wide flat box
+        rrect(ctx, w * 0.03, h * 0.26, w * 0.94, h * 0.69, 8)
+    elif b == 4:  # a round hat box
+        ctx.move_to(w * 0.12, h * 0.24)
+        ctx.curve_to(w * 0.12, h * 0.1, w * 0.88, h * 0.1, w * 0.88, h * 0.24)
+        ctx.line_to(w * 0.88, h * 0.84)
+        ctx.curve_to(w * 0.88, h * 0.98, w * 0.12, h * 0.98, w * 0.12, h * 0.84)
         ctx.close_path()
-    else:
-        heart(ctx, w / 2, h * 0.55, min(w, h) * 0.45)
+    else:  # a heart
+        heart(ctx, w * 0.5, h * 0.45, min(w * 0.47, h * 0.53))
+
+
+def box_colour(b):
+    return rgb255(*BOX_COLOURS[(b - 1) % len(BOX_COLOURS)])
+
+
+def box_lines(ctx, b, w, h, colour, width):
+    """The edges that make a box read as a box: its outline, and the lid or rim."""
+    box_path(ctx, b, w, h)
+    stroke(ctx, colour, width)
+    if b == 4:
+        ctx.move_to(w * 0.12, h * 0.24)
+        ctx.curve_to(w * 0.12, h * 0.38, w * 0.88, h * 0.38, w * 0.88, h * 0.24)
+        stroke(ctx, colour, width * 0.8)
 
 
 def gift_box(cv, row, m, man):
     b = int(m.group(1))
     ctx, w, h = cv.ctx, cv.w, cv.h
+    colour = box_colour(b)
     box_path(ctx, b, w, h)
-    linear(ctx, 0, 0, w, h, [(0, rgb255(220, 180, 120)), (1, rgb255(170, 120, 70))])
-    ctx.fill_preserve()
-    stroke(ctx, rgb255(110, 70, 30), 4)
-    fit_text(ctx, 'BOX %d' % b, w / 2, h * 0.62, w * 0.3, 22, rgb255(110, 70, 30, 0.8))
+    linear(ctx, 0, 0, w, h, [(0, mix(colour, WHITE, 0.25)), (1, mix(colour, INK, 0.2))])
+    ctx.fill()
+    box_lines(ctx, b, w, h, mix(colour, INK, 0.55), 4)
+    fit_text(ctx, 'BOX %d' % b, w / 2, h * 0.74, w * 0.3, 22, mix(colour, INK, 0.6))
+    return 'notag'
 
 
 def pattern_fill(ctx, j, w, h):
@@ -223,61 +252,111 @@ def gift_texture(cv, row, m, man):
     ctx, w, h = cv.ctx, cv.w, cv.h
     box_path(ctx, b, w, h)
     pattern_fill(ctx, j, w, h)
-    box_path(ctx, b, w, h)
-    stroke(ctx, (0, 0, 0, 0.4), 3)
+    box_lines(ctx, b, w, h, (0, 0, 0, 0.4), 3)
+    return 'notag'
+
+
+def ribbon_colour(j):
+    return style_colour(j + 5)
+
+
+def ribbon_bands(ctx, w, h, colour, band=0.1):
+    """The two bands crossing at the knot, in the current clip."""
+    kx, ky = KNOT[0] * w, KNOT[1] * h
+    # Dark edges keep a ribbon apart from a paper of the same colour.
+    for x, y, bw, bh in ((kx - w * band / 2, -4, w * band, h + 8), (-4, ky - h * band * 0.45, w + 8, h * band * 0.9)):
+        ctx.rectangle(x, y, bw, bh)
+        fill_stroke(ctx, colour, mix(colour, INK, 0.55), max(1.5, w * 0.008))
+    ctx.rectangle(kx - w * band * 0.3, 0, w * band * 0.2, h)
+    ctx.rectangle(0, ky - h * band * 0.3, w, h * band * 0.15)
+    fill(ctx, (1, 1, 1, 0.35))
 
 
 def gift_ribbon(cv, row, m, man):
     b, j = int(m.group(1)), int(m.group(2))
     ctx, w, h = cv.ctx, cv.w, cv.h
-    colour = style_colour(j + 5)
+    colour = ribbon_colour(j)
+    edge = mix(colour, INK, 0.5)
+    kx, ky = KNOT[0] * w, KNOT[1] * h
     ctx.save()
     box_path(ctx, b, w, h)
     ctx.clip()
-    ctx.rectangle(w * 0.45, 0, w * 0.1, h)
-    ctx.rectangle(0, h * 0.55, w, h * 0.08)
-    fill(ctx, colour)
-    ctx.rectangle(w * 0.47, 0, w * 0.02, h)
-    fill(ctx, (1, 1, 1, 0.4))
+    ribbon_bands(ctx, w, h, colour)
     ctx.restore()
-    # the bow on top of the box
-    top = {1: 0.2, 2: 0.05, 3: 0.45, 4: 0.15, 5: 0.25}.get(b, 0.2)
+    # The ribbon's own bow on the knot: two tails, two loops, the knot; a chosen bow covers its middle.
     for sgn in (-1, 1):
-        ellipse(ctx, w / 2 + sgn * w * 0.08, h * top, w * 0.08, h * 0.06)
-        fill_stroke(ctx, colour, mix(colour, INK, 0.5), 2)
-    circle(ctx, w / 2, h * top, w * 0.03)
-    fill(ctx, mix(colour, INK, 0.3))
+        poly(ctx, [(kx, ky), (kx + sgn * w * 0.1, ky + h * 0.2), (kx + sgn * w * 0.05, ky + h * 0.19)])
+        fill_stroke(ctx, colour, edge, 2)
+    for sgn in (-1, 1):
+        ctx.save()
+        ctx.translate(kx + sgn * w * 0.1, ky - h * 0.04)
+        ctx.rotate(sgn * 0.35)
+        ellipse(ctx, 0, 0, w * 0.1, h * 0.075)
+        fill_stroke(ctx, colour, edge, 2.5)
+        ellipse(ctx, sgn * -w * 0.02, 0, w * 0.04, h * 0.03)
+        fill(ctx, mix(colour, INK, 0.35))
+        ctx.restore()
+    circle(ctx, kx, ky - h * 0.02, w * 0.035)
+    fill_stroke(ctx, mix(colour, WHITE, 0.2), edge, 2)
+    return 'notag'
 
 
-def decoration(ctx, j, w, h, colour):
-    s = min(w, h)
+def decoration(ctx, j, w, h, colour, cx=None, cy=None, s=None):
+    """Sticker j (a star, a heart, a flower, a gift tag, a balloon) centred on cx, cy with size s."""
+    cx = w / 2 if cx is None else cx
+    cy = h / 2 if cy is None else cy
+    s = min(w, h) if s is None else s
     if j == 1:
-        star(ctx, w / 2, h / 2, s * 0.42)
+        star(ctx, cx, cy, s * 0.42)
     elif j == 2:
-        heart(ctx, w / 2, h * 0.5, s * 0.38)
+        heart(ctx, cx, cy, s * 0.38)
     elif j == 3:
         for k in range(6):
             a = k * math.pi / 3
-            circle(ctx, w / 2 + s * 0.2 * math.cos(a), h / 2 + s * 0.2 * math.sin(a), s * 0.16)
+            circle(ctx, cx + s * 0.2 * math.cos(a), cy + s * 0.2 * math.sin(a), s * 0.16)
         fill_stroke(ctx, colour, mix(colour, INK, 0.5), 2)
-        circle(ctx, w / 2, h / 2, s * 0.13)
+        circle(ctx, cx, cy, s * 0.13)
         colour = rgb255(250, 220, 60)
     elif j == 4:
-        rrect(ctx, w * 0.2, h * 0.25, w * 0.6, h * 0.5, 8)
+        rrect(ctx, cx - s * 0.3, cy - s * 0.25, s * 0.6, s * 0.5, 8)
     else:
-        ellipse(ctx, w / 2, h * 0.42, s * 0.3, s * 0.36)
+        ellipse(ctx, cx, cy - s * 0.08, s * 0.3, s * 0.36)
     fill_stroke(ctx, colour, mix(colour, INK, 0.5), 2)
     if j == 4:
-        fit_text(ctx, 'To you', w / 2, h / 2, w * 0.5, h * 0.2, WHITE)
+        circle(ctx, cx - s * 0.2, cy - s * 0.15, s * 0.04)
+        fill(ctx, WHITE)
+        fit_text(ctx, 'To you', cx, cy + s * 0.02, s * 0.5, s * 0.2, WHITE)
     if j == 5:
-        ctx.move_to(w / 2, h * 0.78)
-        ctx.curve_to(w * 0.4, h * 0.88, w * 0.6, h * 0.92, w / 2, h * 0.99)
+        ctx.move_to(cx, cy + s * 0.28)
+        ctx.curve_to(cx - s * 0.1, cy + s * 0.38, cx + s * 0.1, cy + s * 0.42, cx, cy + s * 0.49)
         stroke(ctx, INK, 2)
+
+
+def sticker_outline(ctx, j, cx, cy, s):
+    """The white cut edge round a sticker, so it reads as stuck on the paper."""
+    ctx.save()
+    decoration_path = {1: lambda: star(ctx, cx, cy, s * 0.42), 2: lambda: heart(ctx, cx, cy, s * 0.38),
+                       3: lambda: circle(ctx, cx, cy, s * 0.38),
+                       4: lambda: rrect(ctx, cx - s * 0.3, cy - s * 0.25, s * 0.6, s * 0.5, 8),
+                       5: lambda: ellipse(ctx, cx, cy - s * 0.08, s * 0.3, s * 0.36)}
+    decoration_path.get(j, decoration_path[1])()
+    ctx.set_line_join(1)  # round
+    stroke(ctx, (1, 1, 1, 1), 9)
+    ctx.restore()
 
 
 def gift_third(cv, row, m, man):
     j = int(m.group(1))
-    decoration(cv.ctx, j, cv.w, cv.h, style_colour(j + 2))
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    # On the paper left of the bow; the gift tag hangs from the knot on a string.
+    kx, ky = KNOT[0] * 340 - STICKER_ORIGIN[0] * 340, KNOT[1] * 300 - STICKER_ORIGIN[1] * 300
+    cx, cy, s = w * 0.3, h * 0.66, min(w, h) * 0.62
+    if j == 4:
+        ctx.move_to(cx - s * 0.2, cy - s * 0.15)
+        ctx.curve_to(cx - s * 0.1, cy - s * 0.6, kx - 40, ky - 10, kx - 30, ky)
+        stroke(ctx, rgb255(250, 245, 230), 3)
+    sticker_outline(ctx, j, cx, cy, s)
+    decoration(ctx, j, w, h, style_colour(j + 2), cx, cy, s)
     return 'notag'
 
 
@@ -305,14 +384,19 @@ def gift_thumb(cv, row, m, man):
         iw, ih = w * 0.76, h * 0.72
         if t == 1:
             box_path(ctx, j, iw, ih)
-            fill_stroke(ctx, rgb255(210, 170, 110), rgb255(110, 70, 30), 2)
+            fill(ctx, box_colour(j))
+            box_lines(ctx, j, iw, ih, mix(box_colour(j), INK, 0.55), 2)
         elif t == 2:
-            box_path(ctx, max(1, mid), iw, ih)
-            fill_stroke(ctx, rgb255(230, 230, 235), (0.5, 0.5, 0.5, 1), 1.5)
-            colour = style_colour(j + 5)
-            ctx.rectangle(iw * 0.44, 0, iw * 0.12, ih)
-            ctx.rectangle(0, ih * 0.52, iw, ih * 0.1)
-            fill(ctx, colour)
+            # the ribbon shown on the shape of the box it is for
+            b = max(1, mid)
+            box_path(ctx, b, iw, ih)
+            fill(ctx, rgb255(235, 235, 240))
+            ctx.save()
+            box_path(ctx, b, iw, ih)
+            ctx.clip()
+            ribbon_bands(ctx, iw, ih, ribbon_colour(j), band=0.14)
+            ctx.restore()
+            box_lines(ctx, b, iw, ih, (0.5, 0.5, 0.5, 1), 1.5)
         elif t == 3:
             decoration(ctx, j, iw, ih, style_colour(j + 2))
         elif t == 4:
@@ -340,7 +424,8 @@ def gift_tool(cv, row, m, man):
         iw, ih = w * 0.6, h * 0.6
         if t == 1:
             box_path(ctx, 1, iw, ih)
-            fill_stroke(ctx, rgb255(210, 170, 110), INK, 2)
+            fill(ctx, box_colour(1))
+            box_lines(ctx, 1, iw, ih, INK, 2)
         elif t == 2:
             ctx.rectangle(iw * 0.4, 0, iw * 0.2, ih)
             fill(ctx, style_colour(6))

@@ -20,6 +20,7 @@
 // as corrupt: a half-trusted save is worse than a clean start with the old one kept.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -78,8 +79,14 @@ public:
     void setFlushInterruptForTesting(std::function<bool()> beforeRename) {
         beforeRename_ = std::move(beforeRename);
     }
-    // Told each durable step of a flush as it completes: "synced file", "renamed", "synced folder".
-    void setFlushObserverForTesting(std::function<void(const char* step)> observer) {
+
+    // The durable steps of a flush, in the order it takes them: the temporary file's contents
+    // synced, the rename over the old file, the folder synced so the rename itself survives.
+    enum class FlushStep { SyncFile, Rename, SyncFolder };
+    // Called as each step is taken, just before the system call that takes it, with the path it
+    // acts on (the temporary file, the file, the folder); the step then happens as usual. An
+    // empty function removes the hook.
+    void setFlushObserverForTesting(std::function<void(FlushStep, const std::filesystem::path&)> observer) {
         flushObserver_ = std::move(observer);
     }
 
@@ -93,11 +100,13 @@ private:
     void unlock();
     bool acquireLock(const std::filesystem::path& target);
     static void removeLeftoverTemporaries(const std::filesystem::path& target);
+    // fsync of the written temporary file, seen by the flush observer.
+    int syncFile(std::FILE* f, const std::filesystem::path& path) const;
 
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
     std::function<bool()> beforeRename_;
-    std::function<void(const char*)> flushObserver_;
+    std::function<void(FlushStep, const std::filesystem::path&)> flushObserver_;
     int lockFd_ = -1;
     bool sharedWithAnotherProcess_ = false;
 };
