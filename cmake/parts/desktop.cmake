@@ -80,6 +80,15 @@ if(ZELVORA_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/makeup_shots_test.sh $<TARGET_FILE:zelvora>)
   set_tests_properties(desktop_demo_headless desktop_headless_shots desktop_headless_interrupt desktop_makeup_shots
                        PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  # Seeded random play across every screen: a crash, a sanitizer report or a screen that cannot be
+  # left fails it, with the seed and the last inputs. A few seeds for a few game minutes each;
+  # scripts/monkey.sh plays longer.
+  foreach(seed 1 2 3 4)
+    add_test(NAME desktop_monkey_${seed}
+             COMMAND $<TARGET_FILE:zelvora> --headless --monkey ${seed} --minutes 4 --log /dev/null
+                     --store ${CMAKE_BINARY_DIR}/monkey/store-${seed}.txt)
+    set_tests_properties(desktop_monkey_${seed} PROPERTIES TIMEOUT 300)
+  endforeach()
   add_test(NAME desktop_gift_shot
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/gift_shot_test.sh $<TARGET_FILE:zelvora>)
   set_tests_properties(desktop_gift_shot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
