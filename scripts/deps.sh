@@ -13,9 +13,21 @@ for list in "$(dirname "${BASH_SOURCE[0]}")"/packages/*.txt; do
     done < "$list"
 done
 
+# zelvora_install_deps [SUITE...]: the lists every build needs, plus scripts/packages/suites/SUITE.txt
+# for each suite named (packages only that suite needs, such as the fuzz suite's clang).
 zelvora_install_deps() {
-    local missing=()
-    for p in "${ZELVORA_PACKAGES[@]}"; do
+    local missing=() wanted=("${ZELVORA_PACKAGES[@]}") suite line
+    for suite in "$@"; do
+        local list
+        list="$(dirname "${BASH_SOURCE[0]}")/packages/suites/$suite.txt"
+        [ -f "$list" ] || continue
+        while read -r line; do
+            line="${line%%#*}"
+            line="${line//[[:space:]]/}"
+            [ -n "$line" ] && wanted+=("$line")
+        done < "$list"
+    done
+    for p in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
