@@ -301,16 +301,29 @@ def worn(what):
             shoe(ctx, w * 0.74, h * 0.94, h * 0.5, colour, n or 1, facing=1)
         elif what == 'hair':
             L = Local(408, 861, w, h)
-            ellipse(ctx, *L(HEAD[0], HEAD[1] + 15), HEAD[2] + 22, HEAD[3] + 20)
-            if n % 2 == 1 or n == 0:
-                ctx.rectangle(*L(HEAD[0] - HEAD[2] - 22, HEAD[1] + 10), 2 * HEAD[2] + 44, h)
-            else:
-                circle(ctx, *L(HEAD[0], HEAD[1] + HEAD[3] + 22), 35)
+            hx, hy, rx, ry = HEAD
+            # four styles by item number (the default is the long one): long, bun, braids, bob
+            style = 'long' if n == 0 else ['bob', 'long', 'bun', 'braids'][n % 4]
+            ellipse(ctx, *L(hx, hy + 15), rx + 22, ry + 20)
+            if style == 'long':
+                ctx.rectangle(*L(hx - rx - 22, hy + 10), 2 * rx + 44, h)
+            elif style == 'bun':
+                circle(ctx, *L(hx, hy + ry + 22), 35)
+            elif style == 'bob':
+                ctx.rectangle(*L(hx - rx - 22, hy + 10), 2 * rx + 44, ry + 10)
             fill(ctx, mix(colour, HAIR, 0.6) if n else HAIR)
+            if style == 'braids':
+                for side in (-1, 1):
+                    for k in range(5):
+                        ellipse(ctx, *L(hx + side * (rx + 6), hy - 10 - k * 22), 12, 14)
+                        fill_stroke(ctx, mix(colour, HAIR, 0.6), mix(colour, INK, 0.7), 1.5)
             from cairo import OPERATOR_CLEAR
             ctx.save()
             ctx.set_operator(OPERATOR_CLEAR)
-            ellipse(ctx, *L(HEAD[0], HEAD[1] - 8), HEAD[2] - 2, HEAD[3] - 10)
+            ellipse(ctx, *L(hx, hy - 8), rx - 2, ry - 10)
+            ctx.fill()
+            # the neck and the necklace stay in sight: long hair falls behind the shoulders
+            ctx.rectangle(*L(hx - rx + 6, hy - ry + 20), 2 * rx - 12, h)
             ctx.fill()
             ctx.restore()
             return None
