@@ -35,3 +35,8 @@ if(ZELVORA_BENCH AND TARGET makeup_bench)
   target_link_libraries(makeup_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
   target_compile_definitions(makeup_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
 endif()
+
+# Game benchmarks that draw frames as well.
+if(ZELVORA_BENCH AND TARGET dressup_bench)
+  target_link_libraries(dressup_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
+endif()

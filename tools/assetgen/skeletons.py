@@ -122,17 +122,34 @@ def lamp_spec(name, k):
     bw = 70 + (k % 3) * 8
 
     def bowl(ctx, w, h):
-        ctx.move_to(2, 4)
-        ctx.curve_to(w * 0.2, h * 1.0, w * 0.8, h * 1.0, w - 2, 4)
+        # three shapes of bowl, so lamps differ by more than their colour
+        shape = k % 3
+
+        def paint():
+            linear(ctx, 0, 0, 0, h, [(0, hsv(hue, 0.6, 1)), (1, hsv(hue, 0.9, 0.65))])
+            ctx.fill_preserve()
+            stroke(ctx, INK, 2)
+        if shape == 2:    # a deep bowl on a foot
+            poly(ctx, [(w * 0.38, h * 0.55), (w * 0.62, h * 0.55), (w * 0.72, h - 2), (w * 0.28, h - 2)])
+            paint()
+            ctx.move_to(4, 3)
+            ctx.curve_to(w * 0.2, h * 0.9, w * 0.8, h * 0.9, w - 4, 3)
+        elif shape == 1:  # a wide dish with a scalloped rim
+            ctx.move_to(2, 12)
+            for i in range(6):
+                ctx.curve_to(w * (i + 0.3) / 6, 1, w * (i + 0.7) / 6, 1, w * (i + 1) / 6 - (2 if i == 5 else 0), 12)
+            ctx.curve_to(w * 0.8, h * 1.05, w * 0.2, h * 1.05, 2, 12)
+        else:             # a round bowl
+            ctx.move_to(2, 4)
+            ctx.curve_to(w * 0.2, h * 1.0, w * 0.8, h * 1.0, w - 2, 4)
         ctx.close_path()
-        linear(ctx, 0, 0, 0, h, [(0, hsv(hue, 0.6, 1)), (1, hsv(hue, 0.9, 0.65))])
-        ctx.fill_preserve()
-        stroke(ctx, INK, 2)
+        paint()
         for i in range(5 + k % 3):
-            circle(ctx, w * (0.2 + 0.6 * i / (4 + k % 3)), h * 0.45, 3)
+            circle(ctx, w * (0.2 + 0.6 * i / (4 + k % 3)), h * 0.45 if shape != 2 else h * 0.3, 3)
             fill(ctx, (1, 0.9, 0.4, 1) if k % 2 else WHITE)
-        ellipse(ctx, w / 2, 5, w / 2 - 3, 4)
-        fill(ctx, hsv(hue, 0.4, 0.5))
+        if shape == 0:
+            ellipse(ctx, w / 2, 5, w / 2 - 3, 4)
+            fill(ctx, hsv(hue, 0.4, 0.5))
     s.region('bowl', bw, 34, bowl)
     s.region('flame', 24, 44, lambda ctx, w, h: flame(ctx, w, h, outer=hsv(20 + (k % 4) * 10, 0.95, 1)))
     s.region('glow', 70, 70, lambda ctx, w, h: glow(ctx, w, h))

@@ -8,6 +8,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -109,6 +110,67 @@ void addPolygon(pixman_image_t* a8, const double* xs, const double* ys, int n, d
         tris.push_back({point(poly[0].first - ox, poly[0].second - oy), point(poly[i].first - ox, poly[i].second - oy),
                         point(poly[i + 1].first - ox, poly[i + 1].second - oy)});
     pixman_add_triangles(a8, 0, 0, static_cast<int>(tris.size()), tris.data());
+}
+
+// The device rectangle (left, top, right, bottom) when six vertices are two triangles covering
+// one axis-aligned rectangle, as a filled rectangle is drawn.
+std::optional<std::array<double, 4>> rectangleOf(const double* xs, const double* ys) {
+    const double l = *std::min_element(xs, xs + 6), r = *std::max_element(xs, xs + 6);
+    const double t = *std::min_element(ys, ys + 6), b = *std::max_element(ys, ys + 6);
+    for (int i = 0; i < 6; ++i)
+        if ((xs[i] != l && xs[i] != r) || (ys[i] != t && ys[i] != b)) return std::nullopt;
+    // Both triangles must have some area, and together they hold all four corners.
+    int corners = 0;
+    for (double x : {l, r})
+        for (double y : {t, b})
+            for (int i = 0; i < 6; ++i)
+                if (xs[i] == x && ys[i] == y) {
+                    ++corners;
+                    break;
+                }
+    auto area = [&](int k) {
+        return (xs[k + 1] - xs[k]) * (ys[k + 2] - ys[k]) - (xs[k + 2] - xs[k]) * (ys[k + 1] - ys[k]);
+    };
+    if (corners != 4 || area(0) == 0 || area(3) == 0 || !(r > l) || !(b > t)) return std::nullopt;
+    return std::array<double, 4>{l, t, r, b};
+}
+
+// Adds an axis-aligned rectangle's coverage, each pixel by the share of it the rectangle covers.
+// A scroll view's window is drawn into a stencil every frame, and the rasteriser's cost goes with
+// the rows it spans even where whole pixels are covered.
+void addRectangle(pixman_image_t* a8, const std::array<double, 4>& rect, double x0, double y0, double x1, double y1) {
+    const double l = std::max(rect[0], x0), t = std::max(rect[1], y0), r = std::min(rect[2], x1), b = std::min(rect[3], y1);
+    if (!(r > l) || !(b > t)) return;
+    const int px0 = static_cast<int>(std::floor(l)), px1 = static_cast<int>(std::ceil(r));
+    const int py0 = static_cast<int>(std::floor(t)), py1 = static_cast<int>(std::ceil(b));
+    const int il = static_cast<int>(std::ceil(l)), ir = static_cast<int>(std::floor(r));
+    const int it = static_cast<int>(std::ceil(t)), ib = static_cast<int>(std::floor(b));
+    if (ir > il && ib > it) {
+        const pixman_color_t full{0, 0, 0, 0xFFFF};
+        const pixman_rectangle16_t inside{static_cast<std::int16_t>(il), static_cast<std::int16_t>(it),
+                                          static_cast<std::uint16_t>(ir - il), static_cast<std::uint16_t>(ib - it)};
+        pixman_image_fill_rectangles(PIXMAN_OP_ADD, a8, &full, 1, &inside);
+    }
+    auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
+    const int stride = pixman_image_get_stride(a8);
+    const int width = pixman_image_get_width(a8), height = pixman_image_get_height(a8);
+    auto share = [](int p, double lo, double hi) { return std::max(0.0, std::min(hi, p + 1.0) - std::max(lo, static_cast<double>(p))); };
+    auto add = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        const double c = share(x, l, r) * share(y, t, b);
+        std::uint8_t& v = data[static_cast<std::ptrdiff_t>(y) * stride + x];
+        v = static_cast<std::uint8_t>(std::min(255L, v + std::lround(c * 255)));
+    };
+    // The rim: columns and rows of pixels the edges cross.
+    for (int y = py0; y < py1; ++y) {
+        const bool rimRow = (y < it) || (y >= ib);
+        if (rimRow) {
+            for (int x = px0; x < px1; ++x) add(x, y);
+        } else {
+            for (int x = px0; x < il; ++x) add(x, y);
+            for (int x = std::max(ir, il); x < px1; ++x) add(x, y);
+        }
+    }
 }
 
 bool bounded(const BlendFunc& b) { return b.dst == BlendFactor::ONE || b.dst == BlendFactor::ONE_MINUS_SRC_ALPHA; }
@@ -557,6 +619,17 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         ownView = true;
     }
     const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
+    const Color3B tint{cmd.color.r, cmd.color.g, cmd.color.b};
+    // Image files only: a render texture's pixels change under the same placement.
+    if (!cmd.texture->pixels && !stencilLevel()) {
+        const ScaledCopies::Copy copy = res_.scaledCopies.get(img, sx0, sy0, view, sx1 - sx0, sy1 - sy0, toDevice,
+                                                              4L * width_ * height_, res_.now);
+        if (copy.image) {
+            if (ownView) pixman_image_unref(view);
+            composite(copy.image, copy.width, copy.height, Affine(1, 0, 0, 1, copy.x0, copy.y0), tint, alpha, cmd.blend);
+            return;
+        }
+    }
     Box content;
     if (img->contentKnown && res_.cull) {
         // In the view's pixels; an empty box when none of the content is in the source rectangle.
@@ -565,7 +638,7 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         content.y0 = std::clamp(img->contentY0, sy0, sy1) - sy0;
         content.y1 = std::clamp(img->contentY1, sy0, sy1) - sy0;
     }
-    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend,
+    composite(view, sx1 - sx0, sy1 - sy0, toDevice, tint, alpha, cmd.blend,
               img->contentKnown && res_.cull ? &content : nullptr);
     if (ownView) pixman_image_unref(view);
 }
@@ -726,9 +799,17 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
 
     ClipLevel* level = stencilLevel();
     if (level && (level->threshold >= 1 || (!img && uniform))) {
-        if (level->threshold >= 1 || first.a / 255.0f > level->threshold)
-            for (std::size_t t = 0; t < count; ++t)
-                addPolygon(level->stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        if (level->threshold >= 1 || first.a / 255.0f > level->threshold) {
+            const auto rect = count == 2 && std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9 ? rectangleOf(xs.data(), ys.data())
+                                                                                          : std::nullopt;
+            if (rect && std::fabs((*rect)[0]) < 30000 && std::fabs((*rect)[2]) < 30000 && std::fabs((*rect)[1]) < 30000 &&
+                std::fabs((*rect)[3]) < 30000) {
+                addRectangle(level->stencil, *rect, box.x0, box.y0, box.x1, box.y1);
+            } else {
+                for (std::size_t t = 0; t < count; ++t)
+                    addPolygon(level->stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+            }
+        }
         return;
     }
     if (!level && state.opacity <= 0 && bounded(cmd.blend)) return;
@@ -833,6 +914,82 @@ void Canvas::endClip() {
     if (level.stencil) pixman_image_unref(level.stencil);
     if (level.mask) pixman_image_unref(level.mask);
     clips_.pop_back();
+}
+
+} // namespace zel::render
+
+namespace zel::render {
+
+// ---- Scaled copies ------------------------------------------------------------------------------
+
+ScaledCopies::Copy ScaledCopies::get(const std::shared_ptr<SourceImage>& image, int sx0, int sy0, pixman_image_t* view,
+                                     int sw, int sh, const Affine& toDevice, long maxPixels, std::uint64_t now) {
+    // Scaled and axis-aligned only: a plain translation is already a copy, and rotations are
+    // rare and usually turning.
+    if (isLinearIdentity(toDevice) || std::fabs(toDevice.b) > 1e-9 || std::fabs(toDevice.c) > 1e-9) return {};
+    double xs[2], ys[2];
+    toDevice.apply(0, 0, xs[0], ys[0]);
+    toDevice.apply(sw, sh, xs[1], ys[1]);
+    // The pixels whose centres the image covers, as the scaled path of composite() takes them.
+    const double x0 = std::floor(std::min(xs[0], xs[1]) + 0.5), x1 = std::floor(std::max(xs[0], xs[1]) + 0.5);
+    const double y0 = std::floor(std::min(ys[0], ys[1]) + 0.5), y1 = std::floor(std::max(ys[0], ys[1]) + 0.5);
+    if (!(x1 - x0 >= 1 && y1 - y0 >= 1) || (x1 - x0) * (y1 - y0) > static_cast<double>(maxPixels) ||
+        std::fabs(x0) > 1e6 || std::fabs(y0) > 1e6)
+        return {};
+
+    const Key key{image.get(), sx0, sy0, sw, sh, toDevice.a, toDevice.d, toDevice.tx, toDevice.ty};
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.owner.lock() != image) {
+        if (it->second.copy.image) pixman_image_unref(it->second.copy.image);
+        entries_.erase(it);
+        it = entries_.end();
+    }
+    if (it == entries_.end()) {
+        entries_.emplace(key, Entry{image, {}, now, now});
+        return {};
+    }
+    Entry& e = it->second;
+    e.lastAsked = now;
+    if (e.copy.image || e.firstAsked == now) return e.copy;
+
+    Copy c;
+    c.x0 = static_cast<int>(x0);
+    c.y0 = static_cast<int>(y0);
+    c.width = static_cast<int>(x1 - x0);
+    c.height = static_cast<int>(y1 - y0);
+    const pixman_format_code_t format =
+        pixman_image_get_format(view) == PIXMAN_x8r8g8b8 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+    c.image = pixman_image_create_bits(format, c.width, c.height, nullptr, 0);
+    if (!c.image) return {};
+    if (!setTransform(view, toDevice.inverse() * Affine(1, 0, 0, 1, x0, y0))) {
+        pixman_image_unref(c.image);
+        return {};
+    }
+    // The same sampling the scaled path draws with: bilinear, edge texels held.
+    pixman_image_set_filter(view, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, c.image, 0, 0, 0, 0, 0, 0, c.width, c.height);
+    clearTransform(view);
+    pixman_image_set_repeat(view, PIXMAN_REPEAT_NONE);
+    e.copy = c;
+    return c;
+}
+
+void ScaledCopies::prune(std::uint64_t now) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastAsked < now || it->second.owner.expired()) {
+            if (it->second.copy.image) pixman_image_unref(it->second.copy.image);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ScaledCopies::clear() {
+    for (auto& [key, e] : entries_)
+        if (e.copy.image) pixman_image_unref(e.copy.image);
+    entries_.clear();
 }
 
 } // namespace zel::render

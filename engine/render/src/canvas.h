@@ -8,7 +8,9 @@
 
 #include <pixman.h>
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -83,9 +85,45 @@ private:
     std::unordered_map<const void*, Embedded> byData_;
 };
 
+// Images scaled without rotation that stay in place from one frame to the next, resampled once
+// at their place on the target. On a device frame larger than the design area every sprite is
+// scaled, and bilinear sampling each frame costs several times the plain copy drawn from here.
+// A placement is resampled the second frame in a row it is asked for, so an image that grows or
+// moves every frame is never copied; a copy not asked for in a frame is dropped.
+class ScaledCopies {
+public:
+    struct Copy {
+        pixman_image_t* image = nullptr;
+        int x0 = 0, y0 = 0, width = 0, height = 0;  // where it lands on the target
+    };
+    // `view` is the part of `image` drawn (source pixels sx0, sy0 onwards) and `toDevice` places it.
+    // Null image when there is no copy (yet) or the placement is not one to copy.
+    Copy get(const std::shared_ptr<SourceImage>& image, int sx0, int sy0, pixman_image_t* view, int sw, int sh,
+             const Affine& toDevice, long maxPixels, std::uint64_t now);
+    // Drops the copies not asked for in frame `now`.
+    void prune(std::uint64_t now);
+    void clear();
+    ~ScaledCopies() { clear(); }
+
+private:
+    struct Key {
+        const SourceImage* image;
+        int sx0, sy0, sw, sh;
+        double a, d, tx, ty;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Entry {
+        std::weak_ptr<SourceImage> owner;
+        Copy copy;
+        std::uint64_t firstAsked = 0, lastAsked = 0;
+    };
+    std::map<Key, Entry> entries_;
+};
+
 // What every canvas of one renderer shares.
 struct Resources {
     ImageCache images;
+    ScaledCopies scaledCopies;
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
     std::uint64_t now = 0;               // frames drawn, for the caches' ages

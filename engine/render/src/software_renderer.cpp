@@ -113,6 +113,7 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
         drawNode(*outgoing, canvas);
         if (running) drawNode(*running, canvas);
     }
+    m.res->scaledCopies.prune(m.res->now);
     if (m.res->now - m.lastPrune >= kPruneEvery) {
         m.lastPrune = m.res->now;
         m.res->images.prune(m.res->now);
@@ -154,7 +155,10 @@ bool SoftwareRenderer::savePng(const std::filesystem::path& file) const {
 void SoftwareRenderer::setCulling(bool on) { impl_->res->cull = on; }
 std::uint64_t SoftwareRenderer::culledLastFrame() const { return impl_->res->culled; }
 
-void SoftwareRenderer::clearCaches() { impl_->res->images.clear(); }
+void SoftwareRenderer::clearCaches() {
+    impl_->res->scaledCopies.clear();
+    impl_->res->images.clear();
+}
 
 void SoftwareRenderer::setFallbackFont(const std::filesystem::path& file) { impl_->res->fonts->setFallbackFont(file); }
 
