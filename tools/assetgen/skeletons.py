@@ -100,6 +100,16 @@ def sparks(ctx, w, h, n=24, seed=1, hue=40):
         fill(ctx, WHITE)
 
 
+def smoke(ctx, w, h, seed=4):
+    import random
+    r = random.Random(seed)
+    for i in range(9):
+        x, y, rad = w * (0.25 + 0.5 * r.random()), h * (0.3 + 0.45 * r.random()), min(w, h) * (0.14 + 0.1 * r.random())
+        circle(ctx, x, y, rad)
+        radial(ctx, x, y, rad, (0.85, 0.85, 0.9, 0.75), (0.6, 0.6, 0.68, 0))
+        ctx.fill()
+
+
 def burst(ctx, w, h, hue=20):
     for i in range(20):
         a = i * math.pi / 10
@@ -155,9 +165,17 @@ def lamp_spec(name, k):
 
 
 def still(s, name, hidden):
-    """A one-key animation that puts every slot of `hidden` out of sight (the unlit pose)."""
-    s.animations[name] = {'duration': 0.1, 'bones': {},
-                          'slots': {h: {'attachment': [[0, None]]} for h in hidden}}
+    """The unlit pose as a one-key animation: every bone at its setup place, every slot showing its
+    setup attachment in its setup colour, and the slots of `hidden` out of sight. Keying all of
+    them lets the pose come back whole after "Animation" has moved, tinted or swapped anything."""
+    bones = {b['name']: {'rotate': [[0, 0]], 'translate': [[0, 0, 0]], 'scale': [[0, 1, 1]]}
+             for b in s.bones if b['name'] != 'root'}
+    slots = {}
+    for sl in s.slots:
+        colour = sl.get('color', [1, 1, 1, 1])
+        slots[sl['name']] = {'attachment': [[0, None if sl['name'] in hidden else sl['attachment']]],
+                             'color': [[0] + list(colour)]}
+    s.animations[name] = {'duration': 0.1, 'bones': bones, 'slots': slots}
 
 
 def bomb_spec(name):
@@ -177,22 +195,32 @@ def bomb_spec(name):
                                                stroke(ctx, rgb255(210, 170, 100), 6)))
     s.region('spark', 70, 70, lambda ctx, w, h: (star(ctx, w / 2, h / 2, w / 2 - 2, w * 0.12, n=8), fill(ctx, (1, 0.85, 0.2, 1))))
     s.region('blast', 520, 520, lambda ctx, w, h: burst(ctx, w, h))
+    s.region('fizz', 120, 120, lambda ctx, w, h: sparks(ctx, w, h, 18, 6, hue=30))
+    s.region('flash', 300, 300, lambda ctx, w, h: glow(ctx, w, h, (1, 1, 0.85)))
+    s.region('smoke', 360, 300, lambda ctx, w, h: smoke(ctx, w, h))
     s.bone('body', x=434, y=400)
     s.bone('fuse', x=434, y=500)
     s.bone('spark', x=440, y=532)
     s.bone('blast', x=434, y=420)
+    s.bone('smoke', x=434, y=440)
+    s.slot('smoke', 'smoke', None)
     s.slot('fuse', 'fuse', 'fuse')
     s.slot('body', 'body', 'body')
     s.slot('cap', 'body', 'cap')
+    s.slot('fizz', 'spark', None)
     s.slot('spark', 'spark', None)
     s.slot('blast', 'blast', None)
+    s.slot('flash', 'blast', None)
     s.attach('body', 'body')
     s.attach('cap', 'cap', y=112)
     s.attach('fuse', 'fuse', y=-3)
     s.attach('spark', 'spark')
+    s.attach('fizz', 'fizz')
     s.attach('blast', 'blast')
+    s.attach('flash', 'flash')
+    s.attach('smoke', 'smoke')
     for n in ('Defolt', 'defolt'):
-        still(s, n, ['spark', 'blast'])
+        still(s, n, ['spark', 'fizz', 'blast', 'flash', 'smoke'])
     s.animations['Animation'] = {
         'duration': 2.0,
         'bones': {
@@ -202,9 +230,16 @@ def bomb_spec(name):
                                 [0.6, 1.2, 1.2], [0.7, 0.7, 0.7], [0.8, 1.2, 1.2], [0.9, 0.8, 0.8]],
                       'translate': [[0, 0, 0], [0.95, -6, -30]]},
             'blast': {'scale': [[1.0, 0.15, 0.15], [1.35, 1.2, 1.2], [1.8, 1.5, 1.5]],
-                      'rotate': [[1.0, 0], [1.8, 40]]}},
+                      'rotate': [[1.0, 0], [1.8, 40]]},
+            'smoke': {'scale': [[1.1, 0.5, 0.5], [2.0, 1.4, 1.3]], 'translate': [[1.1, 0, 0], [2.0, 0, 90]]}},
         'slots': {
             'spark': {'attachment': [[0, 'spark'], [1.0, None]]},
+            'fizz': {'attachment': [[0.05, 'fizz'], [1.0, None]],
+                     'color': [[0, 1, 1, 1, 1], [0.1, 1, 1, 1, 0.5], [0.2, 1, 1, 1, 1], [0.3, 1, 1, 1, 0.5], [0.4, 1, 1, 1, 1],
+                               [0.5, 1, 1, 1, 0.5], [0.6, 1, 1, 1, 1], [0.7, 1, 1, 1, 0.5], [0.8, 1, 1, 1, 1], [0.9, 1, 1, 1, 0.6]]},
+            'flash': {'attachment': [[0, None], [1.0, 'flash'], [1.4, None]],
+                      'color': [[1.0, 1, 1, 1, 1], [1.4, 1, 1, 1, 0]]},
+            'smoke': {'attachment': [[0, None], [1.1, 'smoke']], 'color': [[1.1, 1, 1, 1, 0], [1.3, 1, 1, 1, 0.9], [2.0, 1, 1, 1, 0]]},
             'body': {'attachment': [[0, 'body'], [1.0, None]]},
             'cap': {'attachment': [[0, 'cap'], [1.0, None]]},
             'fuse': {'attachment': [[0, 'fuse'], [1.0, None]]},
