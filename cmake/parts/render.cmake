@@ -24,3 +24,8 @@ if(ZELVORA_BENCH)
   target_link_libraries(render_bench PRIVATE zel_render zelvora_game PkgConfig::ZEL_RENDER_DEPS benchmark::benchmark)
   target_compile_definitions(render_bench PRIVATE ZELVORA_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 endif()
+
+# The firecrackers benchmark draws its frames too, against pixman's own composite.
+if(ZELVORA_BENCH AND TARGET crackers_bench)
+  target_link_libraries(crackers_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
+endif()

@@ -352,10 +352,26 @@ def rocket_spec(name):
     s.region('fuse', 12, 26, lambda ctx, w, h: (ctx.move_to(w / 2, 0), ctx.line_to(w / 2, h - 2), stroke(ctx, rgb255(210, 170, 100), 4)))
     s.region('flame', 60, 140, lambda ctx, w, h: flame(ctx, w, h))
     s.region('burst', 560, 560, lambda ctx, w, h: burst(ctx, w, h, hue=200))
+
+    def trail(seed):
+        def draw(ctx, w, h):
+            import random
+            r = random.Random(seed)
+            for i in range(70):
+                y = h * r.random() ** 0.7
+                x = w / 2 + (r.random() - 0.5) * w * (0.2 + 0.8 * y / h)
+                star(ctx, x, y, 2 + 4 * (1 - y / h), n=4)
+                fill(ctx, hsv(30 + r.random() * 30, 0.4 + 0.6 * y / h, 1, 1 - 0.8 * y / h))
+        return draw
+    s.region('trail', 80, 320, trail(7))
+    s.region('trail2', 80, 320, trail(13))
+    s.region('fizz', 80, 80, lambda ctx, w, h: sparks(ctx, w, h, 14, 4, hue=35))
     s.bone('rocket', x=198, y=140)
     s.bone('flame', parent='rocket', x=0, y=-10)
     s.bone('fuse', x=198, y=116)
     s.bone('burst', parent='rocket', x=0, y=230)
+    s.slot('trail', 'flame', None)
+    s.slot('fizz', 'fuse', None)
     s.slot('flame', 'flame', None)
     s.slot('stick', 'rocket', 'stick')
     s.slot('body', 'rocket', 'body')
@@ -368,13 +384,19 @@ def rocket_spec(name):
     s.attach('fuse', 'fuse')
     s.attach('flame', 'flame', y=-60, rotation=180)
     s.attach('burst', 'burst')
+    s.attach('trail', 'trail', y=-250)
+    s.attach('trail', 'trail2', y=-250)
+    s.attach('fizz', 'fizz')
     for n in ('Defolt', 'defolt'):
-        still(s, n, ['flame', 'burst'])
+        still(s, n, ['flame', 'burst', 'trail', 'fizz'])
     s.animations['Animation'] = {
         'duration': 4.6,
         'bones': {'flame': {'scale': [[0.3, 0.4, 0.4]] + [[0.4 + 0.1 * i, 0.9 + 0.15 * (i % 2), 1.0 + 0.25 * (i % 2)] for i in range(35)]},
                   'burst': {'scale': [[3.9, 0.1, 0.1], [4.3, 1.1, 1.1], [4.6, 1.3, 1.3]]}},
         'slots': {'flame': {'attachment': [[0, None], [0.3, 'flame'], [3.9, None]]},
+                  'trail': {'attachment': [[0, None]] + [[0.5 + 0.1 * i, 'trail2' if i % 2 else 'trail'] for i in range(34)]
+                            + [[3.9, None]]},
+                  'fizz': {'attachment': [[0, 'fizz'], [0.5, None]]},
                   'fuse': {'attachment': [[0, 'fuse'], [0.3, None]]},
                   'body': {'attachment': [[0, 'body'], [3.9, None]]},
                   'nose': {'attachment': [[0, 'nose'], [3.9, None]]},
