@@ -201,18 +201,18 @@ def bomb_spec(name):
     s.region('flash', 300, 300, lambda ctx, w, h: glow(ctx, w, h, (1, 1, 0.85)))
     s.region('smoke', 360, 300, lambda ctx, w, h: smoke(ctx, w, h))
     s.bone('body', x=434, y=400)
-    s.bone('fuse', x=434, y=500)
-    s.bone('spark', x=440, y=532)
+    s.bone('fuse', x=434, y=535)
+    s.bone('spark', x=440, y=570)
     s.bone('blast', x=434, y=420)
     s.bone('smoke', x=434, y=440)
     s.slot('smoke', 'smoke', None)
     s.slot('fuse', 'fuse', 'fuse')
     s.slot('body', 'body', 'body')
     s.slot('cap', 'body', 'cap')
-    s.slot('fizz', 'spark', None)
-    s.slot('spark', 'spark', None)
+    s.slot('fizz', 'spark', None, blend='additive')
+    s.slot('spark', 'spark', None, blend='additive')
     s.slot('blast', 'blast', None)
-    s.slot('flash', 'blast', None)
+    s.slot('flash', 'blast', None, blend='additive')
     s.attach('body', 'body')
     s.attach('cap', 'cap', y=112)
     s.attach('fuse', 'fuse', y=-3)
@@ -231,7 +231,7 @@ def bomb_spec(name):
             'spark': {'scale': [[0, 1, 1], [0.1, 0.6, 0.6], [0.2, 1.2, 1.2], [0.3, 0.7, 0.7], [0.4, 1.2, 1.2], [0.5, 0.7, 0.7],
                                 [0.6, 1.2, 1.2], [0.7, 0.7, 0.7], [0.8, 1.2, 1.2], [0.9, 0.8, 0.8]],
                       'translate': [[0, 0, 0], [0.95, -6, -30]]},
-            'blast': {'scale': [[1.0, 0.15, 0.15], [1.35, 1.2, 1.2], [1.8, 1.5, 1.5]],
+            'blast': {'scale': [[1.0, 0.15, 0.15], [1.3, 1.5, 1.5], [1.8, 2.0, 2.0]],
                       'rotate': [[1.0, 0], [1.8, 40]]},
             'smoke': {'scale': [[1.1, 0.5, 0.5], [2.0, 1.4, 1.3]], 'translate': [[1.1, 0, 0], [2.0, 0, 90]]}},
         'slots': {
@@ -268,7 +268,7 @@ def wheel_spec(name):
     s.bone('wheel', x=330, y=125)
     s.bone('fuse', x=330, y=156)
     s.bone('sparks', x=330, y=125)
-    s.slot('sparks', 'sparks', None)
+    s.slot('sparks', 'sparks', None, blend='additive')
     s.slot('fuse', 'fuse', 'fuse')
     s.slot('wheel', 'wheel', 'wheel')
     s.attach('wheel', 'wheel')
@@ -318,24 +318,29 @@ def tree_spec(name):
     s.region('fuse', 12, 26, lambda ctx, w, h: (ctx.move_to(w / 2, h), ctx.line_to(w / 2, 2), stroke(ctx, rgb255(210, 170, 100), 4)))
     s.region('fountain', 280, 440, fountain(5))
     s.region('fountain2', 280, 440, fountain(11))
+    s.region('glow', 160, 160, lambda ctx, w, h: glow(ctx, w, h, (1, 0.85, 0.4)))
     s.bone('cone', x=110, y=120)
     s.bone('fuse', x=110, y=205)
     s.bone('fountain', x=110, y=196)
-    s.slot('fountain', 'fountain', None)
+    s.slot('glow', 'fountain', None, blend='additive')
+    s.slot('fountain', 'fountain', None, blend='additive')
     s.slot('cone', 'cone', 'cone')
     s.slot('fuse', 'fuse', 'fuse')
     s.attach('cone', 'cone')
     s.attach('fuse', 'fuse')
     s.attach('fountain', 'fountain', y=220)
     s.attach('fountain', 'fountain2', y=220)
+    s.attach('glow', 'glow', y=10)
     for n in ('Defolt', 'defolt'):
-        still(s, n, ['fountain'])
+        still(s, n, ['fountain', 'glow'])
     frames = [[0.1 + 0.1 * i, 'fountain2' if i % 2 else 'fountain'] for i in range(0, 58)] + [[5.9, None]]
     s.animations['Animation'] = {
         'duration': 6.0,
         'bones': {'fountain': {'scale': [[0.1, 0.5, 0.2], [0.7, 1, 1], [5.2, 1, 1.05], [5.9, 0.8, 0.3]]}},
         'slots': {'fountain': {'attachment': frames,
                                'color': [[0.1, 1, 1, 1, 1], [3.0, 1, 0.8, 0.6, 1], [5.9, 1, 1, 1, 0.2]]},
+                  'glow': {'attachment': [[0, None], [0.1, 'glow'], [5.9, None]],
+                           'color': [[0.1 + 0.2 * i, 1, 1, 1, 0.6 + 0.4 * (i % 2)] for i in range(29)]},
                   'fuse': {'attachment': [[0, 'fuse'], [0.1, None]]}},
     }
     return s
@@ -370,9 +375,9 @@ def rocket_spec(name):
     s.bone('flame', parent='rocket', x=0, y=-10)
     s.bone('fuse', x=198, y=116)
     s.bone('burst', parent='rocket', x=0, y=230)
-    s.slot('trail', 'flame', None)
-    s.slot('fizz', 'fuse', None)
-    s.slot('flame', 'flame', None)
+    s.slot('trail', 'flame', None, blend='additive')
+    s.slot('fizz', 'fuse', None, blend='additive')
+    s.slot('flame', 'flame', None, blend='additive')
     s.slot('stick', 'rocket', 'stick')
     s.slot('body', 'rocket', 'body')
     s.slot('nose', 'rocket', 'nose')
@@ -423,7 +428,7 @@ def sparkler_spec(name):
     s.bone('spark', x=95, y=430)
     s.slot('stick', 'stick', 'stick')
     s.slot('handle', 'handle', 'handle')
-    s.slot('spark', 'spark', None)
+    s.slot('spark', 'spark', None, blend='additive')
     s.attach('stick', 'stick')
     s.attach('handle', 'handle')
     s.attach('spark', 'spark')
