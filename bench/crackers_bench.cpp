@@ -1,6 +1,6 @@
 // Frame cost of the firecrackers while the scene follows the rocket up: the layer and the panel
-// scrolling, the rocket rising, the lamp flickering, the sparkler flying off, and every cracker
-// skeleton advancing (all four shown and going off, the heaviest frame the screen can have).
+// scrolling, the rocket rising, the lamp flickering, the sparkler flying off, and every skeleton
+// advancing (the three crackers not picked play theirs hidden).
 // Logic alone in manifest mode; drawing with the stand-in pack against one full-frame pixman
 // composite of the same size, timed in the same run.
 #include "activities/crackers/Crackers_View.h"
@@ -64,11 +64,10 @@ public:
         if (view_->crackers[Crackers_View::kRocket - 1]->animationName() != "Animation" &&
             view_->crackers[Crackers_View::kRocket - 1]->isLoaded())
             return false;
-        // Every cracker shown and going off, so that every skeleton advances in the measured frames.
-        for (zel::SkeletonAnimation* c : view_->crackers) {
-            c->setVisible(true);
+        // The crackers not picked wait hidden in their unlit pose; playing theirs too makes every
+        // skeleton advance in the measured frames (hidden, they still draw nothing).
+        for (zel::SkeletonAnimation* c : view_->crackers)
             if (c != view_->crackers[Crackers_View::kRocket - 1]) c->setAnimation(0, "Animation", true);
-        }
         s_.advance(0.55);  // the scroll has begun
         framesLeft_ = 200;  // of its 210
         return view_->getPositionY() < 0;

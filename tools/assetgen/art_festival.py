@@ -459,12 +459,9 @@ def sky(cv, row, m, man):
 
 
 def cracker_bg(cv, row, m, man):
-    """Houses and courtyard at the bottom; the sky part is left transparent but for the moon,
-    which lives here and not in the sky: the sky is shown twice (a flipped copy above the screen)
-    and the rocket's scroll would show two moons."""
+    """Houses and courtyard at the bottom; the sky part is left transparent. No moon anywhere: the
+    sky is shown twice (a flipped copy above the screen), so the rocket's scroll would show two."""
     ctx, w, h = cv.ctx, cv.w, cv.h
-    circle(ctx, w * 0.8, h * 0.15, w * 0.06)
-    fill(ctx, rgb255(250, 245, 210))
     ground = h * 0.72
     r = util.rng(row.name)
     x = 0

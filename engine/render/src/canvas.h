@@ -42,6 +42,10 @@ struct Affine {
 struct SourceImage {
     pixman_image_t* image = nullptr;
     int width = 0, height = 0;
+    // Pixels outside [x0, x1) × [y0, y1) are transparent (a one-pixel transparent rim is kept
+    // inside, so filtering at the edge sees what it would have seen); blends that leave the target
+    // alone under transparent pixels need not visit them.
+    int contentX0 = 0, contentY0 = 0, contentX1 = -1, contentY1 = -1;  // x1 < 0: the whole image
     std::uint64_t lastUsed = 0;
     SourceImage() = default;
     SourceImage(const SourceImage&) = delete;

@@ -1,6 +1,8 @@
 // Decoded images for the software renderer.
 #include "canvas.h"
 
+#include <algorithm>
+
 #include "engine/assets.h"
 #include "engine/event_log.h"
 #include "engine/render/png_io.h"
@@ -31,6 +33,23 @@ std::shared_ptr<SourceImage> toPixman(const png::RgbaImage& rgba) {
     s->image = img;
     s->width = rgba.width;
     s->height = rgba.height;
+    if (!opaque) {
+        // Full-screen overlays (a backdrop whose sky is left out) are mostly transparent.
+        int x0 = rgba.width, y0 = rgba.height, x1 = 0, y1 = 0;
+        for (int y = 0; y < rgba.height; ++y)
+            for (int x = 0; x < rgba.width; ++x)
+                if (out[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba.width) + static_cast<std::size_t>(x)] >> 24) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x + 1);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y + 1);
+                }
+        if (x1 <= x0) x0 = y0 = x1 = y1 = 0;
+        s->contentX0 = std::max(0, x0 - 1);
+        s->contentY0 = std::max(0, y0 - 1);
+        s->contentX1 = std::min(rgba.width, x1 + 1);
+        s->contentY1 = std::min(rgba.height, y1 + 1);
+    }
     return s;
 }
 
