@@ -257,7 +257,11 @@ TEST_F(CrackersTest, ATouchAnywhereDragsTheSparklerAndReleasingLeavesItWhereItIs
 TEST_F(CrackersTest, TheLampLightsTheSparklerOnceATurnAndTheHandPointsToTheFuse) {
     open();
     settle();
-    const double litAt = light();
+    const Vec2 finger = fingerFor(Crackers_View::kFlame);
+    s().press(600, 700);
+    s().move(finger.x, finger.y);
+    const double litAt = s().time();
+    const Vec2 litAtPlace = c->sparkler->getPosition();
     const auto* crackle = firstSound("fulzadi.mp3");
     ASSERT_NE(crackle, nullptr);
     EXPECT_DOUBLE_EQ(crackle->t, litAt);
@@ -269,26 +273,25 @@ TEST_F(CrackersTest, TheLampLightsTheSparklerOnceATurnAndTheHandPointsToTheFuse)
     EXPECT_EQ(c->tip_marker->getNumberOfRunningActions(), 1);
     EXPECT_TRUE(c->isScheduled("buttonReset"));
     EXPECT_EQ(c->hand_shown, 1);
-
     // The hand starts from the tip marker's own position value towards the fuse area.
+    EXPECT_EQ(c->hand->hand->getPosition(), Crackers_View::kTipStart);
     EXPECT_FLOAT_EQ(c->hand->hand->getRotation(), -30);
     EXPECT_GT(c->hand->hand->getNumberOfRunningActions(), 0);
 
-    // Input was off for half a second after lighting.
-    const auto* off = [&]() -> const zel::LogRecord* {
-        for (const auto* r : s().log().find("touch"))
-            if (r->t > litAt && r->t < litAt + 0.5) return r;
-        return nullptr;
-    }();
-    EXPECT_EQ(off, nullptr);
+    // For half a second the finger is not heard; then the same finger drags on.
+    s().move(finger.x + 40, finger.y + 40);
+    EXPECT_EQ(c->sparkler->getPosition(), litAtPlace);
+    runTo(litAt + 0.5);
     EXPECT_TRUE(touchOn());
+    s().move(finger.x + 40, finger.y + 40);
+    EXPECT_EQ(c->sparkler->getPosition(), litAtPlace + Vec2(40, 40));
+    EXPECT_EQ(c->hand_shown, 0) << "a move of the held sparkler takes the hand away";
 
     // Over the flame a second time: no second lighting.
-    touchTipTo(Crackers_View::kFlame);
+    s().move(finger.x, finger.y);
+    s().release(finger.x, finger.y);
     s().advance(0.6);
     EXPECT_EQ(s().log().count("sound", "file", "fulzadi.mp3"), 1u);
-    // Any move of a held sparkler takes the hand away.
-    EXPECT_EQ(c->hand_shown, 0);
 }
 
 TEST_F(CrackersTest, TouchingTheFuseBeforeAPickOnlySendsTheSparklerAway) {
