@@ -40,3 +40,8 @@ endif()
 if(ZELVORA_BENCH AND TARGET dressup_bench)
   target_link_libraries(dressup_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
 endif()
+
+# The firecrackers benchmark draws its frames too, against pixman's own composite.
+if(ZELVORA_BENCH AND TARGET crackers_bench)
+  target_link_libraries(crackers_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
+endif()

@@ -541,12 +541,11 @@ def sky(cv, row, m, man):
     for _ in range(160):
         circle(ctx, r.random() * w, r.random() * h, 0.6 + r.random() * 1.6)
         fill(ctx, (1, 1, 1, 0.4 + r.random() * 0.6))
-    circle(ctx, w * 0.8, h * 0.15, w * 0.06)
-    fill(ctx, rgb255(250, 245, 210))
 
 
 def cracker_bg(cv, row, m, man):
-    """Houses and courtyard at the bottom; the sky part is left transparent."""
+    """Houses and courtyard at the bottom; the sky part is left transparent. No moon anywhere: the
+    sky is shown twice (a flipped copy above the screen), so the rocket's scroll would show two."""
     ctx, w, h = cv.ctx, cv.w, cv.h
     ground = h * 0.72
     r = util.rng(row.name)

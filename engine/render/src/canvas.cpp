@@ -28,6 +28,11 @@ constexpr double kCullMargin = 2;
 // Source pixels kept around an image's content: a bilinear sample reads the texels on either side
 // of its point, so outside this margin every sample is transparent.
 constexpr int kContentMargin = 2;
+// Images stretched (never shrunk) or flipped that cover at least this much of the target
+// (backdrops on a larger device frame, the flipped sky) are sampled nearest: pixman's bilinear
+// scaling costs about three times a plain blend, and enlarged soft art looks the same. Shrunk
+// images keep bilinear sampling, which does not drop their thin lines.
+constexpr long kLargeScaledPixels = 131072;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -536,7 +541,9 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0))) return;
         srcX = box.x0 - placed.x0;
         srcY = box.y0 - placed.y0;
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        const bool large = axisAligned && std::fabs(toDevice.a) > 1 - 1e-6 && std::fabs(toDevice.d) > 1 - 1e-6 &&
+                           static_cast<long>(box.width()) * box.height() >= kLargeScaledPixels;
+        pixman_image_set_filter(src, large ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_set_repeat(src, axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     }
     struct Restore {
@@ -593,10 +600,10 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
 
     Rect src = cmd.source;
     if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, static_cast<float>(img->width), static_cast<float>(img->height));
-    const int sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, img->width);
-    const int sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, img->height);
-    const int sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, img->width);
-    const int sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, img->height);
+    int sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, img->width);
+    int sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, img->height);
+    int sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, img->width);
+    int sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, img->height);
     if (sx1 <= sx0 || sy1 <= sy0 || cmd.dest.size.width == 0 || cmd.dest.size.height == 0) return;
 
     // Source pixels (rows down) onto the destination rectangle (node space, y up).

@@ -1,6 +1,8 @@
 // Decoded images for the software renderer.
 #include "canvas.h"
 
+#include <algorithm>
+
 #include "engine/assets.h"
 #include "engine/event_log.h"
 #include "engine/render/png_io.h"
