@@ -135,7 +135,7 @@ bool SpaView::init() {
     Hint_Arrow = createSprite(this, "HInt_arrow.png", game::kParkingPosition, 0.5f * fx, 0.5f * fy * ScaleXY, 15);
     Hint_Arrow->setRotation(-50);
     Hint_Arrow->setAnchorPoint({0, 0.5f});
-    Hint_Arrow->runAction(RepeatForever::create(JumpBy::create(1, {0, 0}, 5, 2)));
+    Hint_Arrow->runAction(hintBounce());
 
     applySkeleton({.registerTouch = true, .inputOffAtStart = true, .inputDelay = 1.0f, .keyBack = true, .bannerFit = true});
 
@@ -309,6 +309,16 @@ void SpaView::setProbeScale(float sx, float sy) { Touch_Probe->setScale(sx, sy);
 void SpaView::parkProbe() { Touch_Probe->setPosition(game::kParkingPosition); }
 
 void SpaView::parkHint() { Hint_Arrow->setPosition(game::kParkingPosition); }
+
+// The bounce restarts from the target: carried over from the parking place, its sums would lose
+// the arrow's last units to rounding.
+void SpaView::showHint(Vec2 at) {
+    Hint_Arrow->stopAllActions();
+    Hint_Arrow->setPosition(at);
+    Hint_Arrow->runAction(hintBounce());
+}
+
+Action* SpaView::hintBounce() { return RepeatForever::create(JumpBy::create(1, {0, 0}, 5, 2)); }
 
 void SpaView::burst(Vec2 at) {
     if (SV_Indication) SV_Indication->Particle(at, 0.1f, false);

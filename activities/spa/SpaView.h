@@ -172,6 +172,8 @@ private:
     void reportCompletion();
     void parkProbe();
     void parkHint();
+    void showHint(zel::Vec2 at);
+    static zel::Action* hintBounce();
     void setProbeScale(float sx, float sy);
 
     game::RegistryPointer<setting_panel> panelClaim_;

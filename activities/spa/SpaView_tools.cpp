@@ -204,19 +204,19 @@ bool SpaView::tryPick(int tool, Sprite* target) {
     case kSlice8: inHand->setLocalZOrder(10); break;
     case kPimpleRemover:
         setProbeScale(0.5f * fx, 0.5f * fx);
-        if (Pimples_Done == 0) Hint_Arrow->setPosition(Pimple_Pos[0]);
+        if (Pimples_Done == 0) showHint(Pimple_Pos[0]);
         break;
     case kCleanStick:
         setProbeScale(0.5f * fx, 0.5f * fx);
-        if (Pimples_Done == 6) Hint_Arrow->setPosition(Pimple_Pos[0]);
+        if (Pimples_Done == 6) showHint(Pimple_Pos[0]);
         break;
-    case kEyeMaskL: Hint_Arrow->setPosition(fitted({340, 523})); break;
-    case kEyeMaskR: Hint_Arrow->setPosition(fitted({530, 521})); break;
+    case kEyeMaskL: showHint(fitted({340, 523})); break;
+    case kEyeMaskR: showHint(fitted({530, 521})); break;
     case kClipper:
         inHand->setTexture("Use_EyeClipper2_1.png");
         setProbeScale(0.4f * fx, 0.4f * fx);
         break;
-    case kNoseStrip: Hint_Arrow->setPosition(fitted({418, 519})); break;
+    case kNoseStrip: showHint(fitted({418, 519})); break;
     case kSteamer:
         Steam_Fx->resetSystem();
         scheduleOnce([this](float) { Steam_Done(); }, 5.0f, "Steam_Done");
