@@ -40,5 +40,8 @@ if(ZELVORA_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/demo_test.sh $<TARGET_FILE:zelvora>)
   add_test(NAME desktop_headless_shots
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/shots_test.sh $<TARGET_FILE:zelvora>)
-  set_tests_properties(desktop_demo_headless desktop_headless_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME desktop_spa_brush_shots
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/spa_shots_test.sh $<TARGET_FILE:zelvora>)
+  set_tests_properties(desktop_demo_headless desktop_headless_shots desktop_spa_brush_shots
+                       PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
