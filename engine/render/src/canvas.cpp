@@ -356,8 +356,46 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     return true;
 }
 
+PrescaledCache::~PrescaledCache() {
+    for (PrescaledImage& e : entries_) {
+        pixman_image_unref(e.image);
+        pixman_image_unref(e.source);
+    }
+}
+
+pixman_image_t* PrescaledCache::get(pixman_image_t* source, int sw, int sh, double scaleX, double scaleY, int width,
+                                    int height) {
+    for (const PrescaledImage& e : entries_)
+        if (e.source == source && e.scaleX == scaleX && e.scaleY == scaleY && e.width == width && e.height == height)
+            return e.image;
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, 0);
+    if (!image) return nullptr;
+    // Device pixel (i, j) of the copy samples the source at its centre, stretched to whole pixels.
+    const double kx = static_cast<double>(sw) / width, ky = static_cast<double>(sh) / height;
+    const Affine toSource(scaleX < 0 ? -kx : kx, 0, 0, scaleY < 0 ? -ky : ky, scaleX < 0 ? sw : 0, scaleY < 0 ? sh : 0);
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(toSource.a);
+    t.matrix[0][2] = pixman_double_to_fixed(toSource.tx);
+    t.matrix[1][1] = pixman_double_to_fixed(toSource.d);
+    t.matrix[1][2] = pixman_double_to_fixed(toSource.ty);
+    pixman_image_set_transform(source, &t);
+    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, image, 0, 0, 0, 0, 0, 0, width, height);
+    pixman_image_set_transform(source, nullptr);
+    pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
+    if (entries_.size() >= kEntries) {
+        pixman_image_unref(entries_.front().image);
+        pixman_image_unref(entries_.front().source);
+        entries_.erase(entries_.begin());
+    }
+    entries_.push_back({pixman_image_ref(source), scaleX, scaleY, width, height, image});
+    return image;
+}
+
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
-                       const BlendFunc& blend) {
+                       const BlendFunc& blend, bool stableSource) {
     if (!src || sw <= 0 || sh <= 0) return;
     Affine toDevice = toDeviceIn;
     // Three kinds of placement. A whole-pixel translation (unscaled, unrotated: most sprites)
@@ -393,6 +431,25 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         box.y0 = std::max(box.y0, static_cast<int>(std::floor(minY + 0.5)));
         box.y1 = std::min(box.y1, static_cast<int>(std::floor(maxY + 0.5)));
         if (box.empty()) return;
+    }
+
+    // A scaled stamp under an operator without a scaling fast path (the erase brush: about 20 ns
+    // a pixel through pixman's general path) is scaled once onto whole pixels and then copied.
+    if (axisAligned && stableSource && !clipMask() && alpha >= 1 && tint == Color3B::WHITE) {
+        pixman_op_t op = PIXMAN_OP_OVER;
+        if (pixmanOp(blend, op) && bounded(blend) && op != PIXMAN_OP_OVER && op != PIXMAN_OP_SRC) {
+            const int ux0 = static_cast<int>(std::floor(std::min(xs[0], xs[2]) + 0.5));
+            const int ux1 = static_cast<int>(std::floor(std::max(xs[0], xs[2]) + 0.5));
+            const int uy0 = static_cast<int>(std::floor(std::min(ys[0], ys[2]) + 0.5));
+            const int uy1 = static_cast<int>(std::floor(std::max(ys[0], ys[2]) + 0.5));
+            if (ux1 > ux0 && uy1 > uy0) {
+                if (pixman_image_t* scaled = res_.prescaled.get(src, sw, sh, toDevice.a, toDevice.d, ux1 - ux0, uy1 - uy0)) {
+                    pixman_image_composite32(op, scaled, nullptr, target_, box.x0 - ux0, box.y0 - uy0, 0, 0, box.x0, box.y0,
+                                             box.width(), box.height());
+                    return;
+                }
+            }
+        }
     }
 
     // A rotated image covering a good part of the frame (the level map's turning light) would cost
@@ -488,7 +545,7 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         ownView = true;
     }
     const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
-    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend);
+    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend, !ownView);
     if (ownView) pixman_image_unref(view);
 }
 

@@ -79,8 +79,30 @@ private:
 };
 
 // What every canvas of one renderer shares.
+// An image scaled once for a blend pixman has no scaling fast path for (the erase brush): the
+// same stamp drawn a hundred times a stroke is scaled the first time and copied after. Keeps a
+// reference to its source, so a key's pointer cannot come back as another image.
+struct PrescaledImage {
+    pixman_image_t* source = nullptr;
+    double scaleX = 0, scaleY = 0;
+    int width = 0, height = 0;
+    pixman_image_t* image = nullptr;
+};
+class PrescaledCache {
+public:
+    ~PrescaledCache();
+    // The `width`×`height` image of `source` (`sw`×`sh`) stretched by (scaleX, scaleY) — negative
+    // for a mirror — onto whole pixels; null when it cannot be made.
+    pixman_image_t* get(pixman_image_t* source, int sw, int sh, double scaleX, double scaleY, int width, int height);
+
+private:
+    static constexpr std::size_t kEntries = 4;
+    std::vector<PrescaledImage> entries_;
+};
+
 struct Resources {
     ImageCache images;
+    PrescaledCache prescaled;
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
     std::uint64_t now = 0;               // frames drawn, for the caches' ages
@@ -129,8 +151,10 @@ private:
     // it handles (blend, tint, clip or pixel format), and nothing was drawn.
     bool rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box, const Color3B& tint,
                      float alpha, const BlendFunc& blend);
+    // `stableSource`: `src` is a cached image that outlives the frame (not a temporary view), so
+    // scaled copies of it may be kept.
     void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
-                   const BlendFunc& blend);
+                   const BlendFunc& blend, bool stableSource = false);
     void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box);
     // Per-pixel colours (and texels) interpolated across triangles whose vertices differ.
     void shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,
