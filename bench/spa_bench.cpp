@@ -89,6 +89,7 @@ void BM_SpaDrawnFrame(benchmark::State& state) {
     zel::SoftwareRenderer renderer;
     openSpa(session);
     rinse(session);
+    session.advance(2.0);  // the rinse's sparkle has died away
 
     std::vector<std::uint32_t> src(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xff336699u);
     std::vector<std::uint32_t> dst(src.size(), 0);

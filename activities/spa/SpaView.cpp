@@ -112,8 +112,12 @@ bool SpaView::init() {
     }
 
     Hidden_PointGet();
-    for (int i = 0; i < kHiddenPoints; ++i)
+    for (int i = 0; i < kHiddenPoints; ++i) {
         Hidden_Dots[i] = createSprite(this, "CloseNormal.png", Hidden_Points[i], 0.8f * fx, 0.8f * fy * ScaleXY, -2);
+        // Never seen (the background covers them): only their boxes and opacities count, so the
+        // renderer is spared seventy draws a frame.
+        Hidden_Dots[i]->setVisible(false);
+    }
 
     // Window size in whole points; its pixels are layer points, so a stamp at a layer point shows
     // under that point whatever the device frame (the renderer scales the finished frame).

@@ -20,6 +20,9 @@ namespace {
 constexpr double kMaxFixed = 30000;
 // A third of a 768 × 1024 frame.
 constexpr long kLargeRotatedPixels = 262144;
+// Scaled images from this size on (device pixels) are worth keeping resampled while they stand
+// still; smaller ones cost less to resample than to look up.
+constexpr long kLargeStillPixels = 4096;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -357,45 +360,102 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
 }
 
 PrescaledCache::~PrescaledCache() {
-    for (PrescaledImage& e : entries_) {
-        pixman_image_unref(e.image);
-        pixman_image_unref(e.source);
-    }
+    for (PrescaledImage& e : entries_) release(e);
 }
 
-pixman_image_t* PrescaledCache::get(pixman_image_t* source, int sw, int sh, double scaleX, double scaleY, int width,
-                                    int height) {
-    for (const PrescaledImage& e : entries_)
-        if (e.source == source && e.scaleX == scaleX && e.scaleY == scaleY && e.width == width && e.height == height)
-            return e.image;
-    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, 0);
-    if (!image) return nullptr;
-    // Device pixel (i, j) of the copy samples the source at its centre, stretched to whole pixels.
-    const double kx = static_cast<double>(sw) / width, ky = static_cast<double>(sh) / height;
-    const Affine toSource(scaleX < 0 ? -kx : kx, 0, 0, scaleY < 0 ? -ky : ky, scaleX < 0 ? sw : 0, scaleY < 0 ? sh : 0);
-    pixman_transform_t t;
-    pixman_transform_init_identity(&t);
-    t.matrix[0][0] = pixman_double_to_fixed(toSource.a);
-    t.matrix[0][2] = pixman_double_to_fixed(toSource.tx);
-    t.matrix[1][1] = pixman_double_to_fixed(toSource.d);
-    t.matrix[1][2] = pixman_double_to_fixed(toSource.ty);
-    pixman_image_set_transform(source, &t);
-    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, image, 0, 0, 0, 0, 0, 0, width, height);
-    pixman_image_set_transform(source, nullptr);
-    pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
-    if (entries_.size() >= kEntries) {
-        pixman_image_unref(entries_.front().image);
-        pixman_image_unref(entries_.front().source);
-        entries_.erase(entries_.begin());
+void PrescaledCache::release(PrescaledImage& e) {
+    if (e.image) pixman_image_unref(e.image);
+    pixman_image_unref(e.source);
+}
+
+const PrescaledImage* PrescaledCache::get(pixman_image_t* source, const Affine& toSource, int width, int height, bool pad,
+                                          std::uint64_t now) {
+    for (PrescaledImage& e : entries_) {
+        const Affine& t = e.toSource;
+        if (e.source == source && e.width == width && e.height == height && e.pad == pad && t.a == toSource.a &&
+            t.b == toSource.b && t.c == toSource.c && t.d == toSource.d && t.tx == toSource.tx && t.ty == toSource.ty) {
+            e.lastUsed = now;
+            if (!e.image) resample(e);
+            return e.image ? &e : nullptr;
+        }
     }
-    entries_.push_back({pixman_image_ref(source), scaleX, scaleY, width, height, image});
-    return image;
+    // Seen once, only remembered: an image that moves never comes back with the same key, and
+    // would pay for a copy it never uses.
+    if (entries_.size() >= kEntries) {
+        auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const PrescaledImage& x, const PrescaledImage& y) { return x.lastUsed < y.lastUsed; });
+        release(*oldest);
+        entries_.erase(oldest);
+    }
+    PrescaledImage e;
+    e.source = pixman_image_ref(source);
+    e.toSource = toSource;
+    e.width = width;
+    e.height = height;
+    e.pad = pad;
+    e.lastUsed = now;
+    entries_.push_back(e);
+    return nullptr;
+}
+
+void PrescaledCache::resample(PrescaledImage& e) {
+    // An opaque source stays opaque, so blending the copy is a plain copy.
+    const bool opaque = pixman_image_get_format(e.source) == PIXMAN_x8r8g8b8 && e.pad;
+    pixman_image_t* image = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, e.width, e.height, nullptr, 0);
+    if (!image) return;
+    if (!setTransform(e.source, e.toSource)) {
+        pixman_image_unref(image);
+        return;
+    }
+    pixman_image_set_filter(e.source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(e.source, e.pad ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(PIXMAN_OP_SRC, e.source, nullptr, image, 0, 0, 0, 0, 0, 0, e.width, e.height);
+    clearTransform(e.source);
+    pixman_image_set_repeat(e.source, PIXMAN_REPEAT_NONE);
+    e.image = image;
+    // Full-screen art is often mostly transparent (a face on a clear ground): only the rest is
+    // blended each frame.
+    int x0 = e.width, y0 = e.height, x1 = 0, y1 = 0;
+    if (opaque) {
+        x0 = y0 = 0;
+        x1 = e.width;
+        y1 = e.height;
+    } else {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(image));
+        const int stride = pixman_image_get_stride(image);
+        for (int y = 0; y < e.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            int first = -1, last = -1;
+            for (int x = 0; x < e.width; ++x)
+                if (row[x] >> 24) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            if (first < 0) continue;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last + 1);
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+    }
+    e.content[0] = x0;
+    e.content[1] = y0;
+    e.content[2] = x1;
+    e.content[3] = y1;
+}
+
+void PrescaledCache::prune(std::uint64_t now) {
+    // A second of frames unused: the scene has moved on (or the image moves, and misses anyway).
+    constexpr std::uint64_t kUnused = 60;
+    std::erase_if(entries_, [&](PrescaledImage& e) {
+        if (now - e.lastUsed < kUnused) return false;
+        release(e);
+        return true;
+    });
 }
 
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
-                       const BlendFunc& blend, bool stableSource) {
+                       const BlendFunc& blend, bool stableSource, const int* content) {
     if (!src || sw <= 0 || sh <= 0) return;
     Affine toDevice = toDeviceIn;
     // Three kinds of placement. A whole-pixel translation (unscaled, unrotated: most sprites)
@@ -443,11 +503,36 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
             const int uy0 = static_cast<int>(std::floor(std::min(ys[0], ys[2]) + 0.5));
             const int uy1 = static_cast<int>(std::floor(std::max(ys[0], ys[2]) + 0.5));
             if (ux1 > ux0 && uy1 > uy0) {
-                if (pixman_image_t* scaled = res_.prescaled.get(src, sw, sh, toDevice.a, toDevice.d, ux1 - ux0, uy1 - uy0)) {
-                    pixman_image_composite32(op, scaled, nullptr, target_, box.x0 - ux0, box.y0 - uy0, 0, 0, box.x0, box.y0,
-                                             box.width(), box.height());
+                // Stretched to the whole pixels it lands on, mirrored as drawn.
+                const double kx = static_cast<double>(sw) / (ux1 - ux0), ky = static_cast<double>(sh) / (uy1 - uy0);
+                const Affine toSource(toDevice.a < 0 ? -kx : kx, 0, 0, toDevice.d < 0 ? -ky : ky, toDevice.a < 0 ? sw : 0,
+                                      toDevice.d < 0 ? sh : 0);
+                if (const PrescaledImage* scaled = res_.prescaled.get(src, toSource, ux1 - ux0, uy1 - uy0, true, res_.now)) {
+                    pixman_image_composite32(op, scaled->image, nullptr, target_, box.x0 - ux0, box.y0 - uy0, 0, 0, box.x0,
+                                             box.y0, box.width(), box.height());
                     return;
                 }
+            }
+        }
+    }
+
+    // A large scaled image standing still (a background stretched over a phone's frame) is
+    // resampled once, exactly as below, and copied from then on: bilinear over two million pixels
+    // a frame costs several milliseconds.
+    if (axisAligned && stableSource && !clipMask() && tint == Color3B::WHITE &&
+        static_cast<long>(box.width()) * box.height() >= kLargeStillPixels) {
+        pixman_op_t op = PIXMAN_OP_OVER;
+        if (pixmanOp(blend, op) && bounded(blend)) {
+            const Affine toSource = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
+            if (const PrescaledImage* scaled = res_.prescaled.get(src, toSource, box.width(), box.height(), true, res_.now)) {
+                const int* c = scaled->content;
+                if (c[2] > c[0] && c[3] > c[1]) {
+                    pixman_image_t* opacity = alpha < 1 ? solid(Color3B::WHITE, std::max(alpha, 0.0f), false) : nullptr;
+                    Releaser release{opacity};
+                    pixman_image_composite32(op, scaled->image, opacity, target_, c[0], c[1], 0, 0, box.x0 + c[0], box.y0 + c[1],
+                                             c[2] - c[0], c[3] - c[1]);
+                }
+                return;
             }
         }
     }
@@ -461,6 +546,15 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
 
     int srcX = 0, srcY = 0;
     if (translation) {
+        // Transparent borders change nothing under a bounded blend: only the rest is blended.
+        if (content && bounded(blend)) {
+            const int tx = static_cast<int>(toDevice.tx), ty = static_cast<int>(toDevice.ty);
+            box.x0 = std::max(box.x0, tx + content[0]);
+            box.y0 = std::max(box.y0, ty + content[1]);
+            box.x1 = std::min(box.x1, tx + content[2]);
+            box.y1 = std::min(box.y1, ty + content[3]);
+            if (box.empty()) return;
+        }
         clearTransform(src);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
         srcX = box.x0 - static_cast<int>(toDevice.tx);
@@ -492,6 +586,19 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         return;
     }
 
+    // A tinted sample of a scaled or rotated image in one step goes through pixman's general
+    // path (a particle system's dozens of tinted sprites cost a millisecond a frame that way):
+    // sampled plainly first, on the fast path, with tint and opacity as the mask of the blend.
+    if (!translation && mapped && bounded(blend) && !clip) {
+        pixman_image_t* plain = tintedSource(src, srcX, srcY, box, Color3B::WHITE, 1.0f);
+        if (!plain) return;
+        Releaser releasePlain{plain};
+        pixman_image_t* mask = solid(tint, a, tinted);
+        Releaser releaseMask{mask};
+        pixman_image_composite32(op, plain, mask, target_, 0, 0, 0, 0, box.x0, box.y0, box.width(), box.height());
+        return;
+    }
+
     // Tint, opacity and masks together: the tinted source first, then blend that.
     pixman_image_t* temp = tintedSource(src, srcX, srcY, box, tint, a);
     if (!temp) return;
@@ -514,6 +621,11 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
 void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
     if (!cmd.texture || cmd.texture->missing) return;
     if (self_ && cmd.texture->pixels.get() == self_) return;
+    // A render texture that is all transparent (the spa's paint texture between applications)
+    // would cost a full-screen composite for nothing.
+    if (cmd.texture->pixels && cmd.texture->pixels->isKnownClear() && cmd.blend == BlendFunc::ALPHA_PREMULTIPLIED &&
+        !stencilLevel())
+        return;
     std::shared_ptr<SourceImage> img = res_.images.get(cmd.texture, res_.now);
     if (!img || !img->image) return;
 
@@ -545,7 +657,10 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         ownView = true;
     }
     const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
-    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend, !ownView);
+    // Render textures change under the cache's feet: neither resampled copies nor content boxes.
+    const bool stable = !ownView && !cmd.texture->pixels;
+    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend, stable,
+              stable ? img->content() : nullptr);
     if (ownView) pixman_image_unref(view);
 }
 

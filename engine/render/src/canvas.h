@@ -43,6 +43,10 @@ struct SourceImage {
     pixman_image_t* image = nullptr;
     int width = 0, height = 0;
     std::uint64_t lastUsed = 0;
+    // The part that is not transparent (x0, y0, x1, y1), worked out on first use by `content()`.
+    int contentBox[4] = {0, 0, 0, 0};
+    bool contentKnown = false;
+    const int* content();
     SourceImage() = default;
     SourceImage(const SourceImage&) = delete;
     SourceImage& operator=(const SourceImage&) = delete;
@@ -79,24 +83,40 @@ private:
 };
 
 // What every canvas of one renderer shares.
-// An image scaled once for a blend pixman has no scaling fast path for (the erase brush): the
-// same stamp drawn a hundred times a stroke is scaled the first time and copied after. Keeps a
-// reference to its source, so a key's pointer cannot come back as another image.
+// Images resampled once and copied after, for draws that would otherwise resample the same
+// image the same way again and again: a scaled erase stamp (pixman has no scaling fast path for
+// that operator; a brush stroke draws it a hundred times) and a large scaled image that stands
+// still (a background stretched to a phone's frame, drawn every frame). An entry keeps a
+// reference to its source, so a key's pointer cannot come back as another image; entries not
+// used for a while are let go.
 struct PrescaledImage {
     pixman_image_t* source = nullptr;
-    double scaleX = 0, scaleY = 0;
+    Affine toSource;
     int width = 0, height = 0;
+    bool pad = false;
     pixman_image_t* image = nullptr;
+    // The part of `image` that is not transparent: x0, y0, x1, y1 (empty when all is).
+    int content[4] = {0, 0, 0, 0};
+    std::uint64_t lastUsed = 0;
 };
 class PrescaledCache {
 public:
+    PrescaledCache() = default;
+    PrescaledCache(const PrescaledCache&) = delete;
+    PrescaledCache& operator=(const PrescaledCache&) = delete;
     ~PrescaledCache();
-    // The `width`×`height` image of `source` (`sw`×`sh`) stretched by (scaleX, scaleY) — negative
-    // for a mirror — onto whole pixels; null when it cannot be made.
-    pixman_image_t* get(pixman_image_t* source, int sw, int sh, double scaleX, double scaleY, int width, int height);
+    // A `width`×`height` image whose pixel (i, j) is `source` sampled bilinearly at
+    // toSource(i + ½, j + ½), edges held when `pad`, transparent beyond them otherwise. Null the
+    // first time a key is asked for (the caller draws directly) and when it cannot be made.
+    const PrescaledImage* get(pixman_image_t* source, const Affine& toSource, int width, int height, bool pad,
+                              std::uint64_t now);
+    void prune(std::uint64_t now);
 
 private:
-    static constexpr std::size_t kEntries = 4;
+    // Enough for every still sprite of a screen drawn on a frame of another size.
+    static constexpr std::size_t kEntries = 64;
+    static void release(PrescaledImage& e);
+    static void resample(PrescaledImage& e);
     std::vector<PrescaledImage> entries_;
 };
 
@@ -153,8 +173,9 @@ private:
                      float alpha, const BlendFunc& blend);
     // `stableSource`: `src` is a cached image that outlives the frame (not a temporary view), so
     // scaled copies of it may be kept.
+    // `content`: the part of `src` that is not transparent (x0, y0, x1, y1), or null if unknown.
     void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
-                   const BlendFunc& blend, bool stableSource = false);
+                   const BlendFunc& blend, bool stableSource = false, const int* content = nullptr);
     void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box);
     // Per-pixel colours (and texels) interpolated across triangles whose vertices differ.
     void shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,

@@ -5,6 +5,9 @@
 #include "engine/event_log.h"
 #include "engine/render/png_io.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace zel::render {
 
 namespace {
@@ -40,12 +43,45 @@ SourceImage::~SourceImage() {
     if (image) pixman_image_unref(image);
 }
 
+const int* SourceImage::content() {
+    if (contentKnown || !image) return contentKnown ? contentBox : nullptr;
+    contentKnown = true;
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    if (pixman_image_get_format(image) == PIXMAN_x8r8g8b8) {
+        x0 = y0 = 0;
+        x1 = width;
+        y1 = height;
+    } else {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(image));
+        const int stride = pixman_image_get_stride(image);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            int first = -1, last = -1;
+            for (int x = 0; x < width; ++x)
+                if (row[x] >> 24) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            if (first < 0) continue;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last + 1);
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+    }
+    contentBox[0] = x0;
+    contentBox[1] = y0;
+    contentBox[2] = x1;
+    contentBox[3] = y1;
+    return contentBox;
+}
+
 std::shared_ptr<SourceImage> ImageCache::get(const TextureHandle& texture, std::uint64_t now) {
     if (!texture || texture->missing) return nullptr;
     if (const auto& pixels = texture->pixels) {
         if (pixels->width() == 0 || pixels->height() == 0) return nullptr;
         auto s = std::make_shared<SourceImage>();
-        s->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, pixels->width(), pixels->height(), pixels->data(),
+        s->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, pixels->width(), pixels->height(), const_cast<std::uint32_t*>(std::as_const(*pixels).data()),
                                             static_cast<int>(pixels->strideBytes()));
         s->width = pixels->width();
         s->height = pixels->height();

@@ -115,6 +115,7 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
     if (m.res->now - m.lastPrune >= kPruneEvery) {
         m.lastPrune = m.res->now;
         m.res->images.prune(m.res->now);
+        m.res->prescaled.prune(m.res->now);
         m.res->fonts->prune(m.res->now);
     }
 }
