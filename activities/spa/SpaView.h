@@ -150,8 +150,8 @@ private:
     bool pageArrowTouched();
     void turnPage(bool forward);
     void pickTool();
-    // Picks `tool` whose panel sprite is `panelSprite` if the page point hits `target` and the
-    // panel sprite is available; true when it did.
+    // Picks `tool` if the page point lies in `target` (its panel sprite, or the mask's bowl) and
+    // the tool's panel sprite is available; true when it did.
     bool tryPick(int tool, zel::Sprite* target);
     bool takeBackSlice(int tool);
     void startApplication(const std::string& coverFile);
