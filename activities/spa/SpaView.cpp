@@ -30,13 +30,13 @@ const Vec2 kDropPos[SpaView::kDrops] = {{328, 709}, {408, 716}, {400, 650}, {482
 const Vec2 kCucumberTargets[2] = {{323, 574}, {505, 579}};
 
 // A panel sprite of the tool table: its page and its place in the page's own space.
-struct PanelSpec {
+struct PanelPlace {
     int tool;
     int page;
     const char* file;
     Vec2 position;
 };
-const PanelSpec kPanelTools[] = {
+const PanelPlace kPanelTools[] = {
     {SpaView::kSoap, 0, "SV_Shoppnl.png", {182, 122}},
     {SpaView::kTowel0, 0, "Panal_towel.png", {413, 97}},
     {SpaView::kShower0, 0, "Panal_shower.png", {600, 151}},
@@ -186,14 +186,14 @@ void SpaView::buildPages() {
     auto plate = [&](int page) {
         return createSprite(Tool_Pages[page], "SV_plate.png", fitted({129, 110}), fx, fy * ScaleXY, 0);
     };
-    for (const PanelSpec& spec : kPanelTools) {
-        Layer* page = Tool_Pages[spec.page];
+    for (const PanelPlace& place : kPanelTools) {
+        Layer* page = Tool_Pages[place.page];
         // Dishes, bowls and plates go in before the tools that lie on them.
-        if (spec.tool == kSoap) Soap_Dish = createSprite(page, "SV_ShopBox.png", fitted({186, 103}), fx, fy * ScaleXY, 0);
-        if (spec.tool == kFaceMask) Mask_Bowl = createSprite(page, "Panal_Pink_mask.png", fitted({182, 118}), fx, fy * ScaleXY, 0);
-        if (spec.tool == kSlice7) Slice_Plate = plate(spec.page);
-        if (spec.tool == kEyeMaskL) EyeMask_Plate = plate(spec.page);
-        Panel_Tool[spec.tool] = createSprite(page, spec.file, fitted(spec.position), fx, fy * ScaleXY, 0);
+        if (place.tool == kSoap) Soap_Dish = createSprite(page, "SV_ShopBox.png", fitted({186, 103}), fx, fy * ScaleXY, 0);
+        if (place.tool == kFaceMask) Mask_Bowl = createSprite(page, "Panal_Pink_mask.png", fitted({182, 118}), fx, fy * ScaleXY, 0);
+        if (place.tool == kSlice7) Slice_Plate = plate(place.page);
+        if (place.tool == kEyeMaskL) EyeMask_Plate = plate(place.page);
+        Panel_Tool[place.tool] = createSprite(page, place.file, fitted(place.position), fx, fy * ScaleXY, 0);
     }
     Panel_Tool[kFaceMask]->setScaleX(-fx);
     Panel_Tool[kTowel0]->setOpacity(150);
