@@ -92,4 +92,7 @@ if(ZELVORA_TESTS)
   add_test(NAME desktop_gift_shot
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/gift_shot_test.sh $<TARGET_FILE:zelvora>)
   set_tests_properties(desktop_gift_shot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME desktop_spa_brush_shots
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/spa_shots_test.sh $<TARGET_FILE:zelvora>)
+  set_tests_properties(desktop_spa_brush_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()

@@ -45,3 +45,9 @@ endif()
 if(ZELVORA_BENCH AND TARGET crackers_bench)
   target_link_libraries(crackers_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
 endif()
+
+# The spa's benchmark draws its frames and paints its brush, on the generated stand-in pack.
+if(ZELVORA_BENCH AND TARGET spa_bench)
+  target_link_libraries(spa_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
+  target_compile_definitions(spa_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
+endif()

@@ -19,6 +19,9 @@ Color4B PixelImage::pixel(int x, int y) const {
     return unpackArgb(pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)]);
 }
 
-void PixelImage::fill(std::uint32_t word) { std::fill(pixels_.begin(), pixels_.end(), word); }
+void PixelImage::fill(std::uint32_t word) {
+    std::fill(pixels_.begin(), pixels_.end(), word);
+    knownClear_ = word == 0;
+}
 
 } // namespace zel

@@ -27,8 +27,15 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     std::size_t strideBytes() const { return static_cast<std::size_t>(width_) * 4; }
-    std::uint32_t* data() { return pixels_.data(); }
+    // Writable access forgets that the image is known to be clear (below).
+    std::uint32_t* data() {
+        knownClear_ = false;
+        return pixels_.data();
+    }
     const std::uint32_t* data() const { return pixels_.data(); }
+    // Every pixel is transparent black for sure: nothing has been written since it was made or
+    // filled with transparent black. Drawing such an image over something changes nothing.
+    bool isKnownClear() const { return knownClear_; }
 
     // Premultiplied; (0, 0) is the top-left pixel. Outside the image: transparent black.
     Color4B pixel(int x, int y) const;
@@ -37,6 +44,7 @@ public:
 private:
     int width_, height_;
     std::vector<std::uint32_t> pixels_;
+    bool knownClear_ = true;
 };
 
 } // namespace zel

@@ -462,8 +462,74 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     return true;
 }
 
+PrescaledCache::~PrescaledCache() { clear(); }
+
+void PrescaledCache::clear() {
+    for (PrescaledImage& e : entries_) release(e);
+    entries_.clear();
+}
+
+void PrescaledCache::release(PrescaledImage& e) {
+    if (e.image) pixman_image_unref(e.image);
+    pixman_image_unref(e.source);
+}
+
+const PrescaledImage* PrescaledCache::get(pixman_image_t* source, const Affine& toSource, int width, int height, bool pad,
+                                          std::uint64_t now) {
+    for (PrescaledImage& e : entries_) {
+        const Affine& t = e.toSource;
+        if (e.source == source && e.width == width && e.height == height && e.pad == pad && t.a == toSource.a &&
+            t.b == toSource.b && t.c == toSource.c && t.d == toSource.d && t.tx == toSource.tx && t.ty == toSource.ty) {
+            e.lastUsed = now;
+            if (!e.image) resample(e);
+            return e.image ? &e : nullptr;
+        }
+    }
+    // Seen once, only remembered: a stamp drawn once never pays for a copy it does not use.
+    if (entries_.size() >= kEntries) {
+        auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const PrescaledImage& x, const PrescaledImage& y) { return x.lastUsed < y.lastUsed; });
+        release(*oldest);
+        entries_.erase(oldest);
+    }
+    PrescaledImage e;
+    e.source = pixman_image_ref(source);
+    e.toSource = toSource;
+    e.width = width;
+    e.height = height;
+    e.pad = pad;
+    e.lastUsed = now;
+    entries_.push_back(e);
+    return nullptr;
+}
+
+void PrescaledCache::resample(PrescaledImage& e) {
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, e.width, e.height, nullptr, 0);
+    if (!image) return;
+    if (!setTransform(e.source, e.toSource)) {
+        pixman_image_unref(image);
+        return;
+    }
+    pixman_image_set_filter(e.source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(e.source, e.pad ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(PIXMAN_OP_SRC, e.source, nullptr, image, 0, 0, 0, 0, 0, 0, e.width, e.height);
+    clearTransform(e.source);
+    pixman_image_set_repeat(e.source, PIXMAN_REPEAT_NONE);
+    e.image = image;
+}
+
+void PrescaledCache::prune(std::uint64_t now) {
+    // A second of frames unused: the stroke is over.
+    constexpr std::uint64_t kUnused = 60;
+    std::erase_if(entries_, [&](PrescaledImage& e) {
+        if (now - e.lastUsed < kUnused) return false;
+        release(e);
+        return true;
+    });
+}
+
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
-                       const BlendFunc& blend, const Box* content) {
+                       const BlendFunc& blend, const Box* content, bool stableSource) {
     if (!src || sw <= 0 || sh <= 0) return;
     Affine toDevice = toDeviceIn;
     // Three kinds of placement. A whole-pixel translation (unscaled, unrotated: most sprites)
@@ -500,6 +566,29 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         box.y1 = std::min(box.y1, static_cast<int>(std::floor(maxY + 0.5)));
         if (box.empty()) return;
     }
+    // A scaled stamp under an operator without a scaling fast path (the erase brush: about 20 ns
+    // a pixel through pixman's general path) is scaled once onto whole pixels and then copied.
+    if (axisAligned && stableSource && !clipMask() && alpha >= 1 && tint == Color3B::WHITE) {
+        pixman_op_t op = PIXMAN_OP_OVER;
+        if (pixmanOp(blend, op) && bounded(blend) && op != PIXMAN_OP_OVER && op != PIXMAN_OP_SRC) {
+            const int ux0 = static_cast<int>(std::floor(std::min(xs[0], xs[2]) + 0.5));
+            const int ux1 = static_cast<int>(std::floor(std::max(xs[0], xs[2]) + 0.5));
+            const int uy0 = static_cast<int>(std::floor(std::min(ys[0], ys[2]) + 0.5));
+            const int uy1 = static_cast<int>(std::floor(std::max(ys[0], ys[2]) + 0.5));
+            if (ux1 > ux0 && uy1 > uy0) {
+                // Stretched to the whole pixels it lands on, mirrored as drawn.
+                const double kx = static_cast<double>(sw) / (ux1 - ux0), ky = static_cast<double>(sh) / (uy1 - uy0);
+                const Affine toSource(toDevice.a < 0 ? -kx : kx, 0, 0, toDevice.d < 0 ? -ky : ky, toDevice.a < 0 ? sw : 0,
+                                      toDevice.d < 0 ? sh : 0);
+                if (const PrescaledImage* scaled = res_.prescaled.get(src, toSource, ux1 - ux0, uy1 - uy0, true, res_.now)) {
+                    pixman_image_composite32(op, scaled->image, nullptr, target_, box.x0 - ux0, box.y0 - uy0, 0, 0, box.x0,
+                                             box.y0, box.width(), box.height());
+                    return;
+                }
+            }
+        }
+    }
+
     // A transparent source pixel leaves the target as it is under a bounded blend, so only the
     // part of the box the content can reach is composited: full-screen overlays (hair, a face)
     // are mostly margin. Sampling keeps the untrimmed box as its origin, so every pixel gets the
@@ -568,6 +657,19 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         return;
     }
 
+    // A tinted sample of a scaled or rotated image in one step goes through pixman's general
+    // path (a particle system's dozens of tinted sprites cost a millisecond a frame that way):
+    // sampled plainly first, on the fast path, with tint and opacity as the mask of the blend.
+    if (!translation && mapped && bounded(blend) && !clip) {
+        pixman_image_t* plain = tintedSource(src, srcX, srcY, box, Color3B::WHITE, 1.0f);
+        if (!plain) return;
+        Releaser releasePlain{plain};
+        pixman_image_t* mask = solid(tint, a, tinted);
+        Releaser releaseMask{mask};
+        pixman_image_composite32(op, plain, mask, target_, 0, 0, 0, 0, box.x0, box.y0, box.width(), box.height());
+        return;
+    }
+
     // Tint, opacity and masks together: the tinted source first, then blend that.
     pixman_image_t* temp = tintedSource(src, srcX, srcY, box, tint, a);
     if (!temp) return;
@@ -590,6 +692,11 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
 void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
     if (!cmd.texture || cmd.texture->missing) return;
     if (self_ && cmd.texture->pixels.get() == self_) return;
+    // A render texture that is all transparent (the spa's paint texture between applications)
+    // would cost a full-screen composite for nothing.
+    if (cmd.texture->pixels && cmd.texture->pixels->isKnownClear() && cmd.blend == BlendFunc::ALPHA_PREMULTIPLIED &&
+        !stencilLevel())
+        return;
     // A long strip of thumbnails or a parked sprite costs nothing: not even its lookup.
     if (res_.cull && outside(state, cmd.dest)) {
         ++res_.culled;
@@ -646,7 +753,7 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         content.y1 = std::clamp(img->contentY1, sy0, sy1) - sy0;
     }
     composite(view, sx1 - sx0, sy1 - sy0, toDevice, tint, alpha, cmd.blend,
-              img->contentKnown && res_.cull ? &content : nullptr);
+              img->contentKnown && res_.cull ? &content : nullptr, !ownView && !cmd.texture->pixels);
     if (ownView) pixman_image_unref(view);
 }
 

@@ -120,10 +120,44 @@ private:
     std::map<Key, Entry> entries_;
 };
 
+// A scaled stamp drawn under an operator without a scaling fast path (the spa's erase brush: a
+// stroke draws it a hundred times at one scale) is resampled once onto whole pixels and copied
+// after. An entry keeps a reference to its source, so a key's pointer cannot come back as another
+// image; entries not used for a while are let go.
+struct PrescaledImage {
+    pixman_image_t* source = nullptr;
+    Affine toSource;
+    int width = 0, height = 0;
+    bool pad = false;
+    pixman_image_t* image = nullptr;
+    std::uint64_t lastUsed = 0;
+};
+class PrescaledCache {
+public:
+    PrescaledCache() = default;
+    PrescaledCache(const PrescaledCache&) = delete;
+    PrescaledCache& operator=(const PrescaledCache&) = delete;
+    ~PrescaledCache();
+    // A `width`×`height` image whose pixel (i, j) is `source` sampled bilinearly at
+    // toSource(i + ½, j + ½), edges held when `pad`, transparent beyond them otherwise. Null the
+    // first time a key is asked for (the caller draws directly) and when it cannot be made.
+    const PrescaledImage* get(pixman_image_t* source, const Affine& toSource, int width, int height, bool pad,
+                              std::uint64_t now);
+    void prune(std::uint64_t now);
+    void clear();
+
+private:
+    static constexpr std::size_t kEntries = 64;
+    static void release(PrescaledImage& e);
+    static void resample(PrescaledImage& e);
+    std::vector<PrescaledImage> entries_;
+};
+
 // What every canvas of one renderer shares.
 struct Resources {
     ImageCache images;
     ScaledCopies scaledCopies;
+    PrescaledCache prescaled;
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
     std::uint64_t now = 0;               // frames drawn, for the caches' ages
@@ -180,7 +214,7 @@ private:
     // `content`, when known, is where the source's not fully transparent pixels are (source
     // pixels): under a bounded blend the rest of it cannot change the target.
     void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
-                   const BlendFunc& blend, const Box* content = nullptr);
+                   const BlendFunc& blend, const Box* content = nullptr, bool stableSource = false);
     void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box);
     // Per-pixel colours (and texels) interpolated across triangles whose vertices differ.
     void shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,

@@ -117,6 +117,7 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
     if (m.res->now - m.lastPrune >= kPruneEvery) {
         m.lastPrune = m.res->now;
         m.res->images.prune(m.res->now);
+        m.res->prescaled.prune(m.res->now);
         m.res->fonts->prune(m.res->now);
     }
 }
@@ -157,6 +158,7 @@ std::uint64_t SoftwareRenderer::culledLastFrame() const { return impl_->res->cul
 
 void SoftwareRenderer::clearCaches() {
     impl_->res->scaledCopies.clear();
+    impl_->res->prescaled.clear();
     impl_->res->images.clear();
 }
 
