@@ -6,6 +6,7 @@
 #include "engine/random.h"
 
 #include <map>
+#include <utility>
 
 namespace game {
 
@@ -107,6 +108,23 @@ void registerScreen(const std::string& className, SceneFactory factory) { regist
 
 bool isScreenRegistered(const std::string& className) { return registry().count(className) > 0; }
 
+namespace {
+struct LeavingGuard {
+    const void* owner = nullptr;
+    std::function<void()> undo;
+};
+LeavingGuard& leavingGuard() {
+    static LeavingGuard guard;
+    return guard;
+}
+} // namespace
+
+void setLeavingGuard(const void* owner, std::function<void()> undo) { leavingGuard() = {owner, std::move(undo)}; }
+
+void clearLeavingGuard(const void* owner) {
+    if (leavingGuard().owner == owner) leavingGuard() = {};
+}
+
 void replaceWithScreen(const std::string& className, const zel::Transition& transition) {
     auto it = registry().find(className);
     if (it == registry().end()) {
@@ -118,6 +136,8 @@ void replaceWithScreen(const std::string& className, const zel::Transition& tran
         zel::Director::getInstance()->getEventDispatcher()->setEnabled(true);
         return;
     }
+    // Taken out before it runs: the undo may well clear it itself.
+    if (auto undo = std::exchange(leavingGuard(), {}).undo) undo();
     zel::Director::getInstance()->replaceScene(it->second(), transition);
 }
 

@@ -234,6 +234,15 @@ void setting_panel::soundAction() {
 
 void setting_panel::KeyBackOn() { setKeyboardEnabled(true); }
 
+void setting_panel::onExit() {
+    // Gone with its scene: its guard must not outlive it, and its popups no longer hold touches.
+    game::clearLeavingGuard(this);
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->clearModalRoot(this);
+    dispatcher->clearModalRoot(exitLayer);
+    Layer::onExit();
+}
+
 void setting_panel::onKeyReleased(int keyCode) {
     if (keyCode != KeyCode::KEY_BACK) return;
     if (isExitPopupVisible)
