@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/bridge.h"
+#include "app/build_info.h"
 #include "app/globals.h"
 #include "app/host.h"
 #include "engine/assets.h"
@@ -31,6 +32,8 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     log.clear();
     log.setSink(options_.logSink);
     log.setKeepRecords(options_.keepLog);
+    // First of all, so that any run, recorded or not, can be played again from its log.
+    log.add("seed", {{"value", static_cast<std::int64_t>(options_.seed)}, {"build", std::string(buildId())}});
 
     auto& assets = zel::Assets::instance();
     assets.reset();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +39,8 @@ const char* const kUsage =
     "  --script FILE     play FILE headless after the launch ('-': read lines from stdin as they come)\n"
     "  --seconds S       headless without a script: run S seconds after the launch (default 10)\n"
     "  --frame WxH       device frame in pixels (default 768x1024)\n"
-    "  --seed N          random seed (default 1)\n"
+    "  --seed N          random seed (default: from the clock in the window, 1 headless; the log's\n"
+    "                    first line names the one used)\n"
     "  --assets DIR      asset pack folder, repeatable (default: the pack built with the program,\n"
     "                    else the manifest stands in for the files)\n"
     "  --shots DIR       folder for screenshots (`shot` lines, F12, the demo's)\n"
@@ -108,6 +110,7 @@ struct Options {
     double seconds = 10;
     int width = 768, height = 1024;
     std::uint32_t seed = 1;
+    bool seedGiven = false;
     std::vector<fs::path> assets;
     fs::path shots;
     std::optional<fs::path> log;
@@ -122,6 +125,13 @@ struct Options {
 struct BadOption {
     std::string message;
 };
+
+// The wall clock's nanoseconds folded into 32 bits: two windows opened one after the other differ.
+[[maybe_unused]] std::uint32_t clockSeed() {
+    const auto ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(ns ^ (ns >> 32));
+}
 
 template <class T>
 bool parseWhole(std::string_view s, T& out) {
@@ -197,6 +207,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (name == "--seed") {
             std::string v = value();
             if (!parseWhole(v, o.seed)) throw BadOption{"--seed wants a whole number below 2^32, not '" + v + "'"};
+            o.seedGiven = true;
         } else if (name == "--assets") {
             fs::path dir = value();
             std::error_code ec;
@@ -332,6 +343,9 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
         window::WindowOptions wo;
         wo.bannerPixels = o.banner.value_or(100);
         wo.quitAfter = o.quitAfter;
+        // A child playing should meet other pictures each time; the log's seed record keeps the
+        // session replayable. Headless runs stay on the fixed default, so scripts repeat.
+        if (!o.seedGiven) so.seed = clockSeed();
         wo.shots = o.shots;
         if (!o.finalShot.empty()) wo.finalShot = shotPath(o, o.finalShot);
         std::string why;
@@ -340,6 +354,7 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
             return *status;
         }
         err << "zelvora: " << why << "; running headless\n";
+        so.seed = o.seed;
     }
 #endif
 

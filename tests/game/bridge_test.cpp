@@ -301,7 +301,9 @@ TEST_F(BridgeTest, SimulatedRewardedVideoReportsInOrder) {
         std::vector<std::string> calls;
         int videoComplete;
     } cases[] = {
-        {"succeeds", false, {"loaded", "earned"}, 1},
+        // The host reports a watched video twice; the flag, stored first, pays and the listener's
+        // earned call is its echo.
+        {"succeeds", false, {"loaded"}, 1},
         {"fails to load", true, {"failed"}, 0},
     };
     for (const auto& c : cases) {
@@ -330,7 +332,8 @@ TEST_F(BridgeTest, SimulatedRewardWaitsForItsDelay) {
     host->joinRewardThreads();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     MainThreadQueue::instance().runPending();
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"loaded", "earned"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"loaded"}));
+    EXPECT_EQ(video_complete.load(), 1);
 }
 
 TEST_F(BridgeTest, DeliverRewardPlaysTheSuccessSequenceAtOnce) {
