@@ -49,29 +49,37 @@ HostCallResult SimulatedHost::callStatic(const std::string& classPath, const std
     else if (method == "RewardVideoAD") {
         Duration delay = rewardDelay_;
         bool fail = rewardWillFail_;
+        RewardReports reports = rewardReports_;
         lock.unlock();
-        startVideo(delay, fail);
+        startVideo(delay, fail, reports);
     }
     return result;
 }
 
-void SimulatedHost::startVideo(Duration delay, bool fail) {
-    std::thread t([delay, fail] {
+void SimulatedHost::startVideo(Duration delay, bool fail, RewardReports reports) {
+    std::thread t([delay, fail, reports] {
         if (delay > Duration::zero()) std::this_thread::sleep_for(delay);
         if (fail) {
             QuorvaneOnRewardAdFailedToLoad();
             VideoFailedCall();
         } else {
             QuorvaneOnRewardADLoaded();
-            QuorvaneOnUserEarnedReward();
-            VideoSuccessCall();
+            if (reports != RewardReports::VideoCallOnly) QuorvaneOnUserEarnedReward();
+            if (reports != RewardReports::ListenerOnly) VideoSuccessCall();
         }
     });
     std::lock_guard lock(mutex_);
     rewardThreads_.push_back(std::move(t));
 }
 
-void SimulatedHost::deliverReward() { startVideo(Duration::zero(), false); }
+void SimulatedHost::deliverReward() {
+    RewardReports reports;
+    {
+        std::lock_guard lock(mutex_);
+        reports = rewardReports_;
+    }
+    startVideo(Duration::zero(), false, reports);
+}
 
 void SimulatedHost::joinRewardThreads() {
     // Joined outside the lock: new videos may be started meanwhile, and they are joined on the next pass.
@@ -114,5 +122,6 @@ int SimulatedHost::moreAppsShown() const { std::lock_guard lock(mutex_); return 
 void SimulatedHost::setRewardDelay(Duration delay) { std::lock_guard lock(mutex_); rewardDelay_ = delay; }
 SimulatedHost::Duration SimulatedHost::rewardDelay() const { std::lock_guard lock(mutex_); return rewardDelay_; }
 void SimulatedHost::setRewardWillFail(bool fail) { std::lock_guard lock(mutex_); rewardWillFail_ = fail; }
+void SimulatedHost::setRewardReports(RewardReports reports) { std::lock_guard lock(mutex_); rewardReports_ = reports; }
 
 } // namespace game

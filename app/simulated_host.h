@@ -46,12 +46,16 @@ public:
     void setRewardDelay(Duration delay);
     Duration rewardDelay() const;
     void setRewardWillFail(bool fail);
+    // Which of its reports a watched video sends: the real host sends both, VideoSuccessCall and
+    // QuorvaneOnUserEarnedReward; some hosts only one.
+    enum class RewardReports { Both, VideoCallOnly, ListenerOnly };
+    void setRewardReports(RewardReports reports);
     // The success sequence from a fresh thread, at once.
     void deliverReward();
     void joinRewardThreads();
 
 private:
-    void startVideo(Duration delay, bool fail);
+    void startVideo(Duration delay, bool fail, RewardReports reports);
 
     mutable std::mutex mutex_;
     std::map<std::string, std::map<std::string, std::string>> methods_;  // class -> method -> signature
@@ -64,6 +68,7 @@ private:
     int moreApps_ = 0;
     Duration rewardDelay_ = std::chrono::seconds(2);
     bool rewardWillFail_ = false;
+    RewardReports rewardReports_ = RewardReports::Both;
     std::vector<std::thread> rewardThreads_;
 };
 

@@ -330,6 +330,40 @@ TEST_F(SpotTest, OneFreeHintThenHintsEarnedByRewardedVideos) {
     EXPECT_EQ(video_complete.load(), 0);
 }
 
+TEST_F(SpotTest, OneWatchedVideoIsOneHintHoweverTheHostReportsIt) {
+    using Reports = game::SimulatedHost::RewardReports;
+    const struct {
+        const char* name;
+        Reports reports;
+        bool lateVideoCall;  // the activity's report half a second after the listener's
+    } cases[] = {
+        {"both reports, as the host sends them", Reports::Both, false},
+        {"the video call alone", Reports::VideoCallOnly, false},
+        {"the listener alone", Reports::ListenerOnly, false},
+        {"the listener, then the video call frames later", Reports::ListenerOnly, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(2, 6);
+        s().host().setRewardReports(c.reports);
+        until(4.1);
+        tapAt(kHintButton);  // the free one
+        s().advance(0.7);
+        const int restarts = hintRestarts();
+        const std::size_t shimmers = sounds("progress_bar.mp3");
+
+        tapAt(kHintButton);
+        ASSERT_EQ(hostCalls("RewardVideoAD"), 1u);
+        s().host().joinRewardThreads();
+        s().advance(0.5);
+        if (c.lateVideoCall) std::thread(VideoSuccessCall).join();
+        s().advance(1.0);
+        EXPECT_EQ(hintRestarts(), restarts + 1);
+        EXPECT_EQ(sounds("progress_bar.mp3"), shimmers + 1);
+        EXPECT_EQ(video_complete.load(), 0);
+    }
+}
+
 TEST_F(SpotTest, TheNextPictureStillHearsRewards) {
     open(2, 6);
     for (int i = 1; i <= 6; ++i) tapCentre(lower(i));
