@@ -5,12 +5,14 @@
 
 #include "harness.h"
 
+#include "app/build_info.h"
 #include "app/globals.h"
 #include "app/screen.h"
 #include "engine/director.h"
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using testing_support::GameTest;
 
@@ -391,6 +393,30 @@ TEST_F(DriverProgramTest, NoScriptRunsTheLaunchForTheGivenTime) {
 
     EXPECT_EQ(run({"--seconds", "0"}), 0);
     EXPECT_NE(err_.str().find("not built yet"), std::string::npos);
+}
+
+TEST_F(DriverProgramTest, EveryLogOpensWithTheSeedAndTheBuild) {
+    const std::string build = std::string("\"build\":\"") + game::buildId() + "\"}";
+    const struct {
+        std::vector<std::string> args;
+        std::string seed;
+    } cases[] = {
+        {{"--headless", "--seconds", "0.1"}, "1"},  // headless keeps its fixed default
+        {{"--headless", "--seconds", "0.1"}, "1"},
+        {{"--headless", "--seconds", "0.1", "--seed", "4294967295"}, "4294967295"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.args), 0) << err_.str();
+        const auto out = lines(out_.str());
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.front(), "{\"t\":0.000,\"ev\":\"seed\",\"value\":" + c.seed + "," + build);
+        EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.find("\"seed\"") != std::string::npos; }), 1);
+    }
+    EXPECT_NE(std::string(game::buildId()), "");
+    // What the window seeds from when it is given none: the clock, different from run to run.
+    const std::uint32_t a = cli::clockSeed();
+    std::this_thread::sleep_for(std::chrono::microseconds(10));
+    EXPECT_NE(cli::clockSeed(), a);
 }
 
 TEST_F(DriverProgramTest, BadScriptLineStopsTheRunBeforeAnythingPlays) {
