@@ -53,8 +53,8 @@ setting_panel* game::attachPanel(Node* screen, RegistryPointer<setting_panel>& c
 bool setting_panel::init() {
     if (!Layer::init()) return false;
 
-    // The exit popup this panel owns starts hidden. The flag is global and a panel left through
-    // the popup's yes never cleared it, which would make the next activity's first back key close
+    // The exit popup this panel owns starts hidden. The flag is global, and a panel that went
+    // with its popup open would leave it set: the next activity's first back key would then close
     // a popup that is not there.
     isExitPopupVisible = false;
 

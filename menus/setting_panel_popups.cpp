@@ -137,8 +137,10 @@ void setting_panel::onButtonClick(Ref* sender, ui::TouchEventType type) {
     lastTag = tag;
     switch (tag) {
     case 501:
-        // Yes puts the banner back itself; the guard would do it a second time.
+        // Yes puts the banner back itself; the guard would do it a second time. The popup goes
+        // with its screen, and the screens up to the next activity have none.
         game::clearLeavingGuard(this);
+        isExitPopupVisible = false;
         BridgeClass::showAd();
         game::replaceWithScreen("loading_add", Transition::none());
         break;

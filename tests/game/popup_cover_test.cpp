@@ -274,6 +274,7 @@ TEST_F(PopupCoverTest, SupermarketYesPutsTheBannerBackOnce) {
     ASSERT_TRUE(runUntilShown("Level_Screen", 8));
     EXPECT_EQ(expectAdvertsBackAtEveryReplace(), 1);
     EXPECT_EQ(hostCalls("rectangleBannerHide"), 2u) << "at launch and by yes, not again by the guard";
+    EXPECT_FALSE(isExitPopupVisible) << "the popup went with its screen";
 }
 
 TEST_F(PopupCoverTest, SpotPopupButtonDuringTheMenuPulseNeverOpensTheExitPopup) {
