@@ -47,8 +47,11 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
 
     host_ = std::make_shared<SimulatedHost>();
     host_->setRewardDelay(std::chrono::milliseconds(0));
+    // Videos pay on a frame, never at a moment of the wall clock, so a run repeats byte for byte.
+    host_->setRewardAfterFrames(SimulatedHost::kDefaultRewardFrames);
     host_->setBannerHeight(options_.bannerHeight);
     setHostBackend(host_);
+    director->setFrameStartHook([host = host_.get()](std::uint64_t frame) { host->onFrame(frame); });
     resetBridgeState();
 
     zel::random::seed(options_.seed);

@@ -64,6 +64,8 @@ TEST(ScriptParse, GoodLines) {
         {"host banner 100", HostBanner{100}},
         {"host reward", HostReward{}},
         {"host video-failed", HostVideoFailed{}},
+        {"host reward-after 0.5", HostRewardAfter{0.5}},
+        {"host reward-after 0", HostRewardAfter{0}},
         {"expect scene Main_Screen", ExpectScene{"Main_Screen"}},
         {"expect global isSound 1", ExpectGlobal{"isSound", 1}},
         {"expect global isFromMain true", ExpectGlobal{"isFromMain", 1}},
@@ -128,6 +130,10 @@ TEST(ScriptParse, BadLines) {
         "host banner -5",
         "host banner tall",
         "host reward now",
+        "host reward-after",
+        "host reward-after -1",
+        "host reward-after soon",
+        "host reward-after 1 2",
         "host thunder",
         "expect",
         "expect weather sunny",
@@ -274,6 +280,15 @@ TEST_F(ScriptRunTest, TapNodeTapsTheShownNodeAndFailsWithoutOne) {
     EXPECT_EQ(errors[0]->str("text"), "no shown node showing 'Btn_sound_on.png'");
     EXPECT_EQ(errors[1]->str("text"), "only 1 shown node(s) showing 'Btn_sound_off.png', not 2");
     EXPECT_EQ(sounds("tap button.mp3"), 1u);
+}
+
+TEST_F(ScriptRunTest, RewardAfterSetsTheFramesAVideoTakes) {
+    boot();
+    EXPECT_EQ(s().host().rewardAfterFrames(), std::optional<int>(game::SimulatedHost::kDefaultRewardFrames));
+    EXPECT_EQ(play("host reward-after 0.25\n"), 0) << diagnostics_.str();
+    EXPECT_EQ(s().host().rewardAfterFrames(), std::optional<int>(15));
+    EXPECT_EQ(play("host reward-after 1e300\n"), 0) << diagnostics_.str();
+    EXPECT_EQ(s().host().rewardAfterFrames(), std::optional<int>(1000000000));
 }
 
 TEST_F(ScriptRunTest, HostVideoCallbacksFromOtherThreads) {
