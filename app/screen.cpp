@@ -113,9 +113,11 @@ struct LeavingGuard {
     const void* owner = nullptr;
     std::function<void()> undo;
 };
+// Never destroyed: the host may end the process from a thread of its own, and a destructor run
+// there would race the game's thread for it.
 LeavingGuard& leavingGuard() {
-    static LeavingGuard guard;
-    return guard;
+    static LeavingGuard* guard = new LeavingGuard;
+    return *guard;
 }
 } // namespace
 
