@@ -452,7 +452,8 @@ TEST_F(PanelTest, NextActivityStartsWithItsExitPopupClosed) {
     s().backKey();
     s().advance(0.5);
     ASSERT_TRUE(isExitPopupVisible);
-    // The next activity starts while the flag still tells of the popup that is gone, as after yes.
+    // The next activity starts while the flag still tells of the popup that is gone (its scene was
+    // replaced behind the panel's back).
     zel::Director::getInstance()->replaceScene(PanelActivity::createScene());
     s().frames(1);
     EXPECT_FALSE(isExitPopupVisible);
