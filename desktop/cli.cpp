@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +32,8 @@ const char* const kUsage =
     "  --script FILE     play FILE headless after the launch ('-': read lines from stdin as they come)\n"
     "  --seconds S       headless without a script: run S seconds after the launch (default 10)\n"
     "  --frame WxH       device frame in pixels (default 768x1024)\n"
-    "  --seed N          random seed (default 1)\n"
+    "  --seed N          random seed (default: from the clock in the window, 1 headless; the log's\n"
+    "                    first line names the one used)\n"
     "  --assets DIR      asset pack folder, repeatable (default: the pack built with the program,\n"
     "                    else the manifest stands in for the files)\n"
     "  --shots DIR       folder for screenshots (`shot` lines, F12, the demo's)\n"
@@ -58,6 +60,12 @@ ShotTaker& installedShotTaker() {
 }
 } // namespace
 
+std::uint32_t clockSeed() {
+    const auto ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(ns ^ (ns >> 32));
+}
+
 void setShotTaker(ShotTaker taker) { installedShotTaker() = std::move(taker); }
 const ShotTaker& shotTaker() { return installedShotTaker(); }
 
@@ -73,6 +81,7 @@ struct Options {
     double seconds = 10;
     int width = 768, height = 1024;
     std::uint32_t seed = 1;
+    bool seedGiven = false;
     std::vector<fs::path> assets;
     fs::path shots;
     std::optional<fs::path> log;
@@ -83,7 +92,6 @@ struct Options {
     fs::path finalShot;
     std::optional<fs::path> checkAssets;
     std::optional<std::uint32_t> monkey;
-    bool seedGiven = false;
     double minutes = 5;
 };
 
@@ -277,7 +285,10 @@ game::SessionOptions sessionOptions(const Options& o, std::ostream* sink) {
 }
 
 // The game in a window; nullopt (with the reason written) when no window can be opened.
-std::optional<int> windowRun(Options& o, const game::SessionOptions& so, std::ostream& err) {
+std::optional<int> windowRun(Options& o, game::SessionOptions so, std::ostream& err) {
+    // A child playing should meet other pictures each time; the log's seed record keeps the
+    // session replayable. Headless runs stay on the fixed default, so scripts repeat.
+    if (!o.seedGiven) so.seed = clockSeed();
     window::WindowOptions wo;
     wo.bannerPixels = o.banner.value_or(100);
     wo.quitAfter = o.quitAfter;

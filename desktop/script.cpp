@@ -10,6 +10,7 @@
 #include "engine/store.h"
 #include "engine/ui/text_field.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -218,7 +219,8 @@ private:
     }
 
     Action host() const {
-        if (tokens_.size() < 2) throw Bad{"usage: host banner PX | host reward | host video-failed"};
+        if (tokens_.size() < 2)
+            throw Bad{"usage: host banner PX | host reward | host video-failed | host reward-after S"};
         const std::string& what = tokens_[1].value;
         if (what == "banner") {
             if (tokens_.size() != 3) throw Bad{"usage: host banner PX"};
@@ -233,6 +235,10 @@ private:
         if (what == "video-failed") {
             if (tokens_.size() != 2) throw Bad{"usage: host video-failed"};
             return HostVideoFailed{};
+        }
+        if (what == "reward-after") {
+            if (tokens_.size() != 3) throw Bad{"usage: host reward-after S"};
+            return HostRewardAfter{nonNegative(2, "seconds")};
         }
         throw Bad{"unknown host event '" + what + "'"};
     }
@@ -374,6 +380,12 @@ Outcome execute(game::Session& s, const Action& action) {
             [&](const HostReward&) {
                 s.host().deliverReward();
                 s.host().joinRewardThreads();
+                return Outcome{};
+            },
+            [&](const HostRewardAfter& a) {
+                // Capped at about eight months of frames: the int must hold it.
+                const double frames = std::min(a.seconds / zel::Director::getInstance()->getAnimationInterval(), 1e9);
+                s.host().setRewardAfterFrames(static_cast<int>(std::lround(frames)));
                 return Outcome{};
             },
             [&](const HostVideoFailed&) {

@@ -69,6 +69,11 @@ struct HostReward {
 struct HostVideoFailed {
     bool operator==(const HostVideoFailed&) const = default;
 };
+// How long a rewarded video the game asks for takes to pay (or fail), in seconds of frames.
+struct HostRewardAfter {
+    double seconds = 0;
+    bool operator==(const HostRewardAfter&) const = default;
+};
 struct ExpectScene {
     std::string screenClass;
     bool operator==(const ExpectScene&) const = default;
@@ -99,7 +104,7 @@ struct Tree {
 };
 
 using Action = std::variant<Wait, Tap, Touch, Cancel, Drag, TapNode, BackKey, TextInput, ImeClose, HostBanner, HostReward,
-                            HostVideoFailed, ExpectScene, ExpectGlobal, ExpectStore, ExpectNode, Shot, Tree>;
+                            HostVideoFailed, HostRewardAfter, ExpectScene, ExpectGlobal, ExpectStore, ExpectNode, Shot, Tree>;
 
 struct Command {
     int line = 0;

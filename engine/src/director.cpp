@@ -191,6 +191,7 @@ void Director::mainLoop() {
     scheduler_.beginFrame(frames_);
     actions_.beginFrame(frames_);
     deliverInput();
+    if (frameStartHook_) frameStartHook_(frames_);
     scheduler_.update(dt, frames_);
     actions_.update(dt, frames_);
     MainThreadQueue::instance().runPending();
@@ -236,6 +237,7 @@ void Director::reset() {
     restartNodeNumbering();
     view_ = RefPtr<GLView>();
     renderer_ = nullptr;
+    frameStartHook_ = nullptr;
     frames_ = 0;
     interval_ = 1.0 / 60.0;
     animating_ = true;
