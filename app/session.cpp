@@ -6,6 +6,7 @@
 #include "app/host.h"
 #include "engine/assets.h"
 #include "engine/random.h"
+#include "engine/skeleton_node.h"
 #include "engine/sprite.h"
 #include "engine/store.h"
 #include "engine/task_queue.h"
@@ -207,6 +208,11 @@ zel::LogRecord nodeRecord(const zel::Node* n) {
                 {"z", static_cast<std::int64_t>(n->getLocalZOrder())},
                 {"actions", static_cast<std::int64_t>(n->getNumberOfRunningActions())},
                 {"text", text ? zel::LogValue(*text) : zel::LogValue(nullptr)}};
+    if (const auto* sk = dynamic_cast<const zel::SkeletonAnimation*>(n)) {
+        r.fields.push_back({"animation", sk->animationName()});
+        r.fields.push_back({"loop", sk->isLooping()});
+        r.fields.push_back({"track_time", static_cast<double>(sk->trackTime())});
+    }
     return r;
 }
 

@@ -187,13 +187,11 @@ Vec2 Node::convertFromNode(const Node* other, const Vec2& p) const {
 
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 
-Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
-}
+Rect Node::getContentBounds() const { return Rect(0, 0, contentSize_.width, contentSize_.height); }
 
-Rect Node::getWorldBoundingBox() const {
-    return getNodeToWorldTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
-}
+Rect Node::getBoundingBox() const { return getNodeToParentTransform().applyToRect(getContentBounds()); }
+
+Rect Node::getWorldBoundingBox() const { return getNodeToWorldTransform().applyToRect(getContentBounds()); }
 
 bool Node::isShown() const {
     for (const Node* n = this; n; n = n->parent_)

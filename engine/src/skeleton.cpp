@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <utility>
 
 namespace zel {
 
@@ -185,6 +186,15 @@ std::optional<SkeletonData> SkeletonData::parse(std::string_view text, std::stri
         if (sd.bone < 0) return done(r.fail(where + ": bone " + inQuotes(bone) + " does not exist"));
         if (!readString(r, s, "attachment", sd.attachment, where, false)) return done(false);
         if (const json::Value* c = s.find("color"); c && !readColor(r, *c, 0, sd.color, where)) return done(false);
+        std::string blend = "normal";
+        if (!readString(r, s, "blend", blend, where, false)) return done(false);
+        static constexpr std::pair<std::string_view, SkeletonBlend> kBlends[] = {
+            {"normal", SkeletonBlend::Normal}, {"additive", SkeletonBlend::Additive},
+            {"multiply", SkeletonBlend::Multiply}, {"screen", SkeletonBlend::Screen}};
+        const auto known = std::find_if(std::begin(kBlends), std::end(kBlends), [&](const auto& b) { return b.first == blend; });
+        if (known == std::end(kBlends))
+            return done(r.fail(where + ": blend " + inQuotes(blend) + " is not one of normal, additive, multiply, screen"));
+        sd.blend = known->second;
         sk.slots_.push_back(std::move(sd));
     }
 

@@ -167,6 +167,8 @@ TEST(Skeleton, BrokenFilesSayWhatIsWrong) {
          "slot \"s\": its attachment \"x\" is not defined"},
         {withBones(R"([{"name": "a"}])", R"(, "slots": [{"name": "s", "bone": "a", "color": [1, 1, 2, 1]}])"),
          "colour components go from 0 to 1"},
+        {withBones(R"([{"name": "a"}])", R"(, "slots": [{"name": "s", "bone": "a", "blend": "glow"}])"),
+         "slot \"s\": blend \"glow\" is not one of normal, additive, multiply, screen"},
         {withBones(R"([{"name": "a"}])", R"(, "attachments": [{"slot": "s", "name": "x", "width": 1, "height": 1}])"),
          "attachment \"x\" of slot \"s\": the slot does not exist"},
         {withBones(R"([{"name": "a"}])", R"(, "slots": [{"name": "s", "bone": "a"}], "attachments": [{"slot": "s", "name": "x"}])"),

@@ -32,10 +32,12 @@ class SkeletonPlan:
             b['scaleX'], b['scaleY'] = sx, sy
         self.bones.append(b)
 
-    def slot(self, name, bone, attachment, colour=None):
+    def slot(self, name, bone, attachment, colour=None, blend=None):
         s = {'name': name, 'bone': bone, 'attachment': attachment}
         if colour:
             s['color'] = list(colour)
+        if blend:
+            s['blend'] = blend
         self.slots.append(s)
 
     def attach(self, slot, name, region=None, x=0, y=0, rotation=0):
@@ -137,7 +139,7 @@ def lamp_spec(name, k):
     s.bone('base', x=0, y=17)
     s.bone('wick', x=10, y=32)
     s.bone('flame', parent='wick', x=0, y=0)
-    s.slot('glow', 'flame', 'glow', colour=(1, 1, 1, 0.8))
+    s.slot('glow', 'flame', 'glow', colour=(1, 1, 1, 0.8), blend='additive')
     s.slot('bowl', 'base', 'bowl')
     s.slot('flame', 'flame', 'flame')
     s.attach('bowl', 'bowl')

@@ -12,6 +12,7 @@
 #include "engine/math.h"
 #include "engine/sprite.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -78,6 +79,10 @@ public:
     virtual void beginStencil(float alphaThreshold) = 0;
     virtual void beginClipped(bool inverted) = 0;
     virtual void endClip() = 0;
+
+    // The part of world (design) space the target shows, for nodes that can skip work wholly
+    // outside it; nullopt when the target does not say.
+    virtual std::optional<Rect> visibleWorldRect() const { return std::nullopt; }
 
     // A solid rectangle of node space.
     void fillRect(const DrawState& state, const Rect& rect, const Color4B& color,

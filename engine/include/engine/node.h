@@ -89,9 +89,12 @@ public:
     Vec2 convertFromNode(const Node* other, const Vec2& p) const;
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
     // The content rectangle transformed into the parent's space (axis-aligned).
-    Rect getBoundingBox() const;
+    virtual Rect getBoundingBox() const;
     // The content rectangle in world (design) space, axis-aligned.
     Rect getWorldBoundingBox() const;
+    // What the node shows, in its own space: the content rectangle, unless the node's content is
+    // not anchored at its origin (a skeleton's pose).
+    virtual Rect getContentBounds() const;
 
     // --- Appearance -------------------------------------------------------------------------
     void setVisible(bool v) { visible_ = v; }

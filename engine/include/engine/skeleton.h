@@ -26,11 +26,15 @@ struct BoneData {
     float scaleX = 1, scaleY = 1;
 };
 
+// How a slot's image lays over what is drawn before it.
+enum class SkeletonBlend { Normal, Additive, Multiply, Screen };
+
 struct SlotData {
     std::string name;
     int bone = -1;
     std::string attachment;  // shown in the setup pose; empty shows nothing
     SkeletonColor color;
+    SkeletonBlend blend = SkeletonBlend::Normal;
 };
 
 // An image region placed in its slot's bone space, centred on (x, y).

@@ -182,6 +182,18 @@ Canvas::Canvas(Resources& resources, pixman_image_t* target, int width, int heig
                const PixelImage* self)
     : res_(resources), target_(target), width_(width), height_(height), worldToDevice_(worldToDevice), self_(self) {}
 
+std::optional<Rect> Canvas::visibleWorldRect() const {
+    const Affine toWorld = worldToDevice_.inverse();
+    double xs[4], ys[4];
+    const double px[4] = {0, static_cast<double>(width_), 0, static_cast<double>(width_)};
+    const double py[4] = {0, 0, static_cast<double>(height_), static_cast<double>(height_)};
+    for (int i = 0; i < 4; ++i) toWorld.apply(px[i], py[i], xs[i], ys[i]);
+    const double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    const double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    return Rect(static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX - minX),
+                static_cast<float>(maxY - minY));
+}
+
 Canvas::~Canvas() {
     for (ClipLevel& l : clips_) {
         if (l.stencil) pixman_image_unref(l.stencil);

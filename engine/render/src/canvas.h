@@ -106,6 +106,7 @@ public:
     void beginStencil(float alphaThreshold) override;
     void beginClipped(bool inverted) override;
     void endClip() override;
+    std::optional<Rect> visibleWorldRect() const override;
 
     // Covers the whole target with a premultiplied colour.
     void fill(std::uint32_t premultipliedArgb, pixman_op_t op);
