@@ -4,10 +4,7 @@
 #include "engine/event_log.h"
 #include "engine/random.h"
 
-#if __has_include("engine/skeleton_node.h")
 #include "engine/skeleton_node.h"
-#define RANGOLI_HAS_LAMPS 1
-#endif
 
 #include <string>
 
@@ -22,8 +19,6 @@ constexpr float kDragMinY = 150, kDragMaxY = 680;
 constexpr int kLampZ = 50, kGrabbedLampZ = 55;
 
 } // namespace
-
-#ifdef RANGOLI_HAS_LAMPS
 
 void rangoli_color::create_spine() {
     const float fx = game::fitX(), fy = game::fitY();
@@ -63,11 +58,3 @@ void rangoli_color::dragGrabbedLamp(const Vec2& p) {
     if (p.y < kDragMinY || p.y > kDragMaxY) return;
     if (SkeletonAnimation* lamp = lamps[grabbed_lamp]) lamp->setPosition(p);
 }
-
-#else
-
-void rangoli_color::create_spine() {}
-void rangoli_color::grabLampsUnder(const Vec2&) {}
-void rangoli_color::dragGrabbedLamp(const Vec2&) {}
-
-#endif
