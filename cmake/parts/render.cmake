@@ -24,3 +24,9 @@ if(ZELVORA_BENCH)
   target_link_libraries(render_bench PRIVATE zel_render zelvora_game PkgConfig::ZEL_RENDER_DEPS benchmark::benchmark)
   target_compile_definitions(render_bench PRIVATE ZELVORA_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 endif()
+
+# The rangoli's painting frame is measured drawn, on the generated pack.
+if(ZELVORA_BENCH AND TARGET rangoli_bench)
+  target_link_libraries(rangoli_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
+  target_compile_definitions(rangoli_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
+endif()
