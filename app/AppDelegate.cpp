@@ -2,11 +2,11 @@
 
 #include "app/bridge.h"
 #include "app/globals.h"
+#include "app/screen.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/event_log.h"
 #include "engine/store.h"
-#include "menus/Main_Screen.h"
 
 #include <string>
 
@@ -41,17 +41,21 @@ bool AppDelegate::applicationDidFinishLaunching() {
     audio.playBackgroundMusic("zelvora_background.mp3", true);
     audio.setBackgroundMusicVolume(0);
 
-    if (!store.getBoolForKey("First")) {
-        store.setBoolForKey("First", true);
-        store.flush();
-        store.setIntegerForKey("UnlockedJigsawCategory", 1);
-        store.setIntegerForKey("UnlockedJigsawEasy", 1);
-        store.setIntegerForKey("UnlockedJigsawNormal", 1);
-        store.setIntegerForKey("UnlockedJigsawHard", 1);
-        // Without this flush a first run that ends before anything else flushes keeps "First"
-        // but loses the jigsaw defaults, and every later run finds the jigsaw locked at 0.
-        store.flush();
+    // The first-run keys reach the disk in one flush: a launch killed between them must not leave
+    // "First" without the jigsaw defaults, which would lock the jigsaw for good. A store that has
+    // "First" without some of them (written by an older build that flushed in between) gets the
+    // missing ones back; progress already there stays.
+    static constexpr const char* kJigsawDefaults[] = {"UnlockedJigsawCategory", "UnlockedJigsawEasy",
+                                                      "UnlockedJigsawNormal", "UnlockedJigsawHard"};
+    const bool firstRun = !store.getBoolForKey("First");
+    bool written = false;
+    if (firstRun) store.setBoolForKey("First", true);
+    for (const char* key : kJigsawDefaults) {
+        if (!firstRun && store.has(key)) continue;
+        store.setIntegerForKey(key, 1);
+        written = true;
     }
+    if (firstRun || written) store.flush();
     UnlockedJigsawCategory = store.getIntegerForKey("UnlockedJigsawCategory");
     UnlockedJigsawEasy = store.getIntegerForKey("UnlockedJigsawEasy");
     UnlockedJigsawNormal = store.getIntegerForKey("UnlockedJigsawNormal");
@@ -59,7 +63,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     BridgeClass::showAd();
 
-    director->runWithScene(Main_Screen::createScene());
+    director->runWithScene(game::createScreen("Main_Screen"));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "app/Hand_Indication.h"
 
+#include "app/effects.h"
 #include "app/screen.h"
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -9,7 +10,6 @@
 using namespace zel;
 
 namespace {
-void playOnce(const char* file) { AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 FiniteTimeAction* opacityAtOnce(Sprite* node, std::uint8_t value) {
     return CallFunc::create([node, value] { node->setOpacity(value); });
@@ -83,13 +83,13 @@ void Hand_Indication::Particle(Vec2 position, float delay, bool fallingStars) {
     addChild(emitter);
     if (fallingStars) {
         stars = emitter;
-        playOnce("tool_particle.mp3");
+        game::playEffectOnce("tool_particle.mp3");
         runAction(Sequence::create({DelayTime::create(delay), CallFunc::create([emitter] { emitter->resetSystem(); })}));
     } else {
         sparkle = emitter;
         runAction(Sequence::create({DelayTime::create(delay), CallFunc::create([emitter] {
                                         emitter->resetSystem();
-                                        playOnce("tool_particle.mp3");
+                                        game::playEffectOnce("tool_particle.mp3");
                                     })}));
     }
 }

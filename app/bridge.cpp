@@ -123,6 +123,23 @@ void resetBridgeState() {
     Quorvane::removeQuorvaneRewardListener();
 }
 
+void callEveryBridgeOperation() {
+    Quorvane::showBannerAdsBottom();
+    Quorvane::hideBannerAds();
+    Quorvane::showRectangleBanner(RECT_CENTER_BOTTOM);
+    Quorvane::hideRectangleBanner();
+    Quorvane::showInterstitialAds();
+    Quorvane::showRewardAds();
+    Quorvane::showMoreApps();
+    BridgeClass::showAd();
+    BridgeClass::showBoxAd();
+    BridgeClass::admobFullAd();
+    BridgeClass::CallRewardVideoAd();
+    BridgeClass::MoreGame();
+    BridgeClass::RateGame();
+    BridgeClass::exitGame();
+}
+
 int parseBannerHeight(std::string_view text) {
     std::size_t i = 0;
     auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };

@@ -64,4 +64,7 @@ namespace game {
 int parseBannerHeight(std::string_view text);
 // Forgets the registered listener and the last banner answer (a new process, in tests).
 void resetBridgeState();
+// Every advertising and activity operation the screens can ask for, each once: a host that lacks
+// some of its classes or methods must come through all of them.
+void callEveryBridgeOperation();
 } // namespace game

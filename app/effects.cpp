@@ -4,6 +4,16 @@
 
 #include "engine/audio.h"
 
+namespace game {
+
+void playEffectOnce(const std::string& file) { zel::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+
+void playTapSound() { playEffectOnce("tap button.mp3"); }
+
+SoundVolumes soundVolumes(bool soundOn) { return soundOn ? SoundVolumes{1.0f, 0.1f} : SoundVolumes{0.0f, 0.0f}; }
+
+} // namespace game
+
 SoundAction* SoundAction::create(const std::string& fileName, float duration) {
     auto* a = new SoundAction();
     if (!a->init(fileName, duration)) {

@@ -42,6 +42,21 @@ zel::Sprite* createSprite(zel::Node* parent, const std::string& fileName, const 
 zel::ParticleSystem* createParkedParticle(zel::Node* parent, const std::string& plistFile, float scaleX, float scaleY,
                                           int zOrder);
 
+namespace game {
+// A sound effect once, at full gain and centred: how the screens make their one-off sounds.
+void playEffectOnce(const std::string& file);
+// The press of a button.
+void playTapSound();
+
+// What the sound setting (`isSound`, 1 on) means for the mixer: effects at full volume and the
+// music quietly under them, or both silent.
+struct SoundVolumes {
+    float effects;
+    float music;
+};
+SoundVolumes soundVolumes(bool soundOn);
+} // namespace game
+
 // After `delay`, `repeat` times: shrink by 0.1 in both directions within 0.3 s and grow back within
 // 0.3 s, about the node's scale at the moment of the call.
 void Scale_In_out(zel::Node* node, float delay, unsigned repeat);

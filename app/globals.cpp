@@ -1,90 +1,101 @@
 // Definitions and initial values of the process-wide game state.
 #include "app/globals.h"
 
+#include "zelvora/build_settings.h"
+
 #include <cstring>
 #include <string>
 
-#ifndef ZELVORA_ACTIVITY_CLASS
-#define ZELVORA_ACTIVITY_CLASS "org/zelvora/celebration/AppActivity"
-#endif
+// Every global once: its type, name and process-start value. The same table defines them, puts
+// them back for a new process and lets scripts and tests read them by name.
+#define ZEL_READABLE_GLOBALS(X)                                                                           \
+    X(int, isSound, 1)                                                                                    \
+    X(int, isWhichLevel, 1)                                                                               \
+    X(int, WichMinigame, 0)                                                                               \
+    X(int, which_level_start, 0)                                                                          \
+    X(bool, isFromMain, false)                                                                            \
+    X(bool, isExitPopupVisible, false)                                                                    \
+    X(bool, isIphon5, false)                                                                              \
+    X(int, SettingHeight, 0)                                                                              \
+    X(float, heightY, 0)                                                                                  \
+    X(int, how_open, 0)                                                                                   \
+    X(float, ScaleXY, 1.0f)                                                                               \
+    X(int, Total_Card, 4)                                                                                 \
+    X(int, JigsawLevel, 1)                                                                                \
+    X(int, JigsawDifficulty, 0)                                                                           \
+    X(int, UnlockedJigsawCategory, 1)                                                                     \
+    X(int, UnlockedJigsawEasy, 1)                                                                         \
+    X(int, UnlockedJigsawNormal, 1)                                                                       \
+    X(int, UnlockedJigsawHard, 1)                                                                         \
+    X(int, Temp, 0)                                                                                       \
+    X(int, EyeBall, 0)                                                                                    \
+    X(int, EyeLash, 0)                                                                                    \
+    X(int, EyeShadow, 0)                                                                                  \
+    X(int, Blush, 0)                                                                                      \
+    X(int, Lips, 0)                                                                                       \
+    X(int, Nath, 0)                                                                                       \
+    X(int, Earing, 0)                                                                                     \
+    X(int, Neclash, 0)                                                                                    \
+    X(int, Tika, 0)                                                                                       \
+    X(int, Hair, 0)                                                                                       \
+    X(int, Dress, 0)                                                                                      \
+    X(int, Shoes, 0)                                                                                      \
+    X(int, Diva, 0)                                                                                       \
+    X(int, Bangles, 0)
 
-int isSound = 1;
-int isWhichLevel = 1;
-int WichMinigame = 0;
-int which_level_start = 0;
-bool isFromMain = false;
-bool isExitPopupVisible = false;
-bool isIphon5 = false;
-int SettingHeight = 0;
-float heightY = 0;
-int how_open = 0;
-float ScaleXY = 1.0f;
+// Arrays of ints, all zero at the start: name and length.
+#define ZEL_READABLE_ARRAYS(X) \
+    X(CheckCurrentLevel, 50)   \
+    X(CheckJigsawCatagory, 5)  \
+    X(Puzzle_Sequence, 20)
+
+// The registry pointers, null at the start and never read by name.
+#define ZEL_REGISTRY_POINTERS(X)                                                                          \
+    X(setting_panel, setting_market)                                                                      \
+    X(setting_panel, Cardview_setting)                                                                    \
+    X(Hand_Indication, card_view_hand)                                                                    \
+    X(setting_panel, SpaSetting)                                                                          \
+    X(Hand_Indication, SV_Indication)                                                                     \
+    X(setting_panel, MackUpSetting)                                                                       \
+    X(setting_panel, setting_DressUpArbic)                                                                \
+    X(Hand_Indication, dressup_indication)                                                                \
+    X(setting_panel, rangoli_setting)                                                                     \
+    X(setting_panel, Crackers_setting)                                                                    \
+    X(Hand_Indication, CV_Hint)                                                                           \
+    X(Hand_Indication, Gift_Hint)                                                                         \
+    X(setting_panel, setting_Zelvora_fruit_ninja)                                                         \
+    X(setting_panel, Jigsaw_setting)                                                                      \
+    X(setting_panel, setting_spot)                                                                        \
+    X(Hand_Indication, Hand_spot)
+
+#define ZEL_DEFINE_GLOBAL(type, name, start) type name = start;
+#define ZEL_DEFINE_ARRAY(name, size) int name[size] = {};
+#define ZEL_DEFINE_POINTER(type, name) type* name = nullptr;
+ZEL_READABLE_GLOBALS(ZEL_DEFINE_GLOBAL)
+ZEL_READABLE_ARRAYS(ZEL_DEFINE_ARRAY)
+ZEL_REGISTRY_POINTERS(ZEL_DEFINE_POINTER)
+#undef ZEL_DEFINE_GLOBAL
+#undef ZEL_DEFINE_ARRAY
+#undef ZEL_DEFINE_POINTER
+
 std::atomic<int> video_complete{0};
-int Total_Card = 4;
-int JigsawLevel = 1;
-int JigsawDifficulty = 0;
-int UnlockedJigsawCategory = 1;
-int UnlockedJigsawEasy = 1;
-int UnlockedJigsawNormal = 1;
-int UnlockedJigsawHard = 1;
-int CheckCurrentLevel[50] = {};
-int CheckJigsawCatagory[5] = {};
-int Temp = 0;
-int Puzzle_Sequence[20] = {};
-
-int EyeBall = 0, EyeLash = 0, EyeShadow = 0, Blush = 0, Lips = 0, Nath = 0;
-int Earing = 0, Neclash = 0, Tika = 0, Hair = 0;
-int Dress = 0, Shoes = 0, Diva = 0, Bangles = 0;
+Hand_Indication* MV_Indication[2] = {nullptr, nullptr};
 
 const char* AppActivityClassName = ZELVORA_ACTIVITY_CLASS;
-
-setting_panel* setting_market = nullptr;
-setting_panel* Cardview_setting = nullptr;
-Hand_Indication* card_view_hand = nullptr;
-setting_panel* SpaSetting = nullptr;
-Hand_Indication* SV_Indication = nullptr;
-setting_panel* MackUpSetting = nullptr;
-Hand_Indication* MV_Indication[2] = {nullptr, nullptr};
-setting_panel* setting_DressUpArbic = nullptr;
-Hand_Indication* dressup_indication = nullptr;
-setting_panel* rangoli_setting = nullptr;
-setting_panel* Crackers_setting = nullptr;
-Hand_Indication* CV_Hint = nullptr;
-Hand_Indication* Gift_Hint = nullptr;
-setting_panel* setting_Zelvora_fruit_ninja = nullptr;
-setting_panel* Jigsaw_setting = nullptr;
-setting_panel* setting_spot = nullptr;
-Hand_Indication* Hand_spot = nullptr;
 
 namespace game {
 
 void resetGlobalsForNewProcess() {
-    isSound = 1;
-    isWhichLevel = 1;
-    WichMinigame = 0;
-    which_level_start = 0;
-    isFromMain = false;
-    isExitPopupVisible = false;
-    isIphon5 = false;
-    SettingHeight = 0;
-    heightY = 0;
-    how_open = 0;
-    ScaleXY = 1.0f;
+#define ZEL_RESET_GLOBAL(type, name, start) name = start;
+#define ZEL_RESET_ARRAY(name, size) std::memset(name, 0, sizeof name);
+#define ZEL_RESET_POINTER(type, name) name = nullptr;
+    ZEL_READABLE_GLOBALS(ZEL_RESET_GLOBAL)
+    ZEL_READABLE_ARRAYS(ZEL_RESET_ARRAY)
+    ZEL_REGISTRY_POINTERS(ZEL_RESET_POINTER)
+#undef ZEL_RESET_GLOBAL
+#undef ZEL_RESET_ARRAY
+#undef ZEL_RESET_POINTER
     video_complete.store(0);
-    Total_Card = 4;
-    JigsawLevel = 1;
-    JigsawDifficulty = 0;
-    UnlockedJigsawCategory = UnlockedJigsawEasy = UnlockedJigsawNormal = UnlockedJigsawHard = 1;
-    std::memset(CheckCurrentLevel, 0, sizeof CheckCurrentLevel);
-    std::memset(CheckJigsawCatagory, 0, sizeof CheckJigsawCatagory);
-    Temp = 0;
-    std::memset(Puzzle_Sequence, 0, sizeof Puzzle_Sequence);
-    EyeBall = EyeLash = EyeShadow = Blush = Lips = Nath = 0;
-    Earing = Neclash = Tika = Hair = 0;
-    Dress = Shoes = Diva = Bangles = 0;
-    setting_market = Cardview_setting = SpaSetting = MackUpSetting = setting_DressUpArbic = nullptr;
-    rangoli_setting = Crackers_setting = setting_Zelvora_fruit_ninja = Jigsaw_setting = setting_spot = nullptr;
-    card_view_hand = SV_Indication = dressup_indication = CV_Hint = Gift_Hint = Hand_spot = nullptr;
     MV_Indication[0] = MV_Indication[1] = nullptr;
 }
 
@@ -93,30 +104,21 @@ struct ScalarGlobal {
     const char* name;
     double (*read)();
 };
-#define ZEL_GLOBAL(g) {#g, [] { return static_cast<double>(g); }}
+#define ZEL_READ_GLOBAL(type, name, start) {#name, [] { return static_cast<double>(name); }},
 const ScalarGlobal kScalars[] = {
-    ZEL_GLOBAL(isSound), ZEL_GLOBAL(isWhichLevel), ZEL_GLOBAL(WichMinigame), ZEL_GLOBAL(which_level_start),
-    ZEL_GLOBAL(isFromMain), ZEL_GLOBAL(isExitPopupVisible), ZEL_GLOBAL(isIphon5), ZEL_GLOBAL(SettingHeight),
-    ZEL_GLOBAL(heightY), ZEL_GLOBAL(how_open), ZEL_GLOBAL(ScaleXY), {"video_complete", [] { return static_cast<double>(video_complete.load()); }},
-    ZEL_GLOBAL(Total_Card), ZEL_GLOBAL(JigsawLevel), ZEL_GLOBAL(JigsawDifficulty),
-    ZEL_GLOBAL(UnlockedJigsawCategory), ZEL_GLOBAL(UnlockedJigsawEasy), ZEL_GLOBAL(UnlockedJigsawNormal),
-    ZEL_GLOBAL(UnlockedJigsawHard), ZEL_GLOBAL(Temp), ZEL_GLOBAL(EyeBall), ZEL_GLOBAL(EyeLash),
-    ZEL_GLOBAL(EyeShadow), ZEL_GLOBAL(Blush), ZEL_GLOBAL(Lips), ZEL_GLOBAL(Nath), ZEL_GLOBAL(Earing),
-    ZEL_GLOBAL(Neclash), ZEL_GLOBAL(Tika), ZEL_GLOBAL(Hair), ZEL_GLOBAL(Dress), ZEL_GLOBAL(Shoes),
-    ZEL_GLOBAL(Diva), ZEL_GLOBAL(Bangles),
+    ZEL_READABLE_GLOBALS(ZEL_READ_GLOBAL)
+    {"video_complete", [] { return static_cast<double>(video_complete.load()); }},
 };
-#undef ZEL_GLOBAL
+#undef ZEL_READ_GLOBAL
 
 struct ArrayGlobal {
     const char* name;
     const int* data;
     int size;
 };
-const ArrayGlobal kArrays[] = {
-    {"CheckCurrentLevel", CheckCurrentLevel, 50},
-    {"CheckJigsawCatagory", CheckJigsawCatagory, 5},
-    {"Puzzle_Sequence", Puzzle_Sequence, 20},
-};
+#define ZEL_READ_ARRAY(name, size) {#name, name, size},
+const ArrayGlobal kArrays[] = {ZEL_READABLE_ARRAYS(ZEL_READ_ARRAY)};
+#undef ZEL_READ_ARRAY
 } // namespace
 
 bool readGlobal(const char* name, double& value) {

@@ -2,15 +2,7 @@
 
 #include "app/globals.h"
 
-#ifndef ZELVORA_ADS_CLASS
-#define ZELVORA_ADS_CLASS "org/zelvora/celebration/Quorvane"
-#endif
-#ifndef ZELVORA_REWARD_CLASS
-#define ZELVORA_REWARD_CLASS "org/zelvora/celebration/QuorvaneReward"
-#endif
-#ifndef ZELVORA_STORE_URL
-#define ZELVORA_STORE_URL "https://play.example.com/store/apps/details?id=org.zelvora.celebration"
-#endif
+#include "zelvora/build_settings.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "app/screen.h"
 
 #include "app/bridge.h"
+#include "app/effects.h"
 #include "engine/audio.h"
 #include "engine/event_log.h"
 #include "engine/random.h"
@@ -44,7 +45,7 @@ unsigned playFeedback(const FeedbackTable& table) {
 void ScreenLayer::Touch_Enable() { zel::Director::getInstance()->getEventDispatcher()->setEnabled(true); }
 void ScreenLayer::Touch_Disable() { zel::Director::getInstance()->getEventDispatcher()->setEnabled(false); }
 void ScreenLayer::KeyBackOn() { setKeyboardEnabled(true); }
-void ScreenLayer::Tap_Sound() { zel::AudioEngine::instance().playEffect("tap button.mp3", false, 1.0f, 0.0f, 1.0f); }
+void ScreenLayer::Tap_Sound() { game::playTapSound(); }
 void ScreenLayer::appriciation() { playFeedback(*praise_); }
 void ScreenLayer::wrong_appriciation() { playFeedback(*wrong_); }
 void ScreenLayer::viewScale() { setScaleY(BridgeClass::scaleMyView()); }
@@ -106,6 +107,13 @@ std::map<std::string, SceneFactory>& registry() {
 void registerScreen(const std::string& className, SceneFactory factory) { registry()[className] = factory; }
 
 bool isScreenRegistered(const std::string& className) { return registry().count(className) > 0; }
+
+zel::Scene* createScreen(const std::string& className) {
+    auto it = registry().find(className);
+    if (it != registry().end()) return it->second();
+    zel::logDebug("screen not in this build: " + className);
+    return zel::Scene::create();
+}
 
 void replaceWithScreen(const std::string& className, const zel::Transition& transition) {
     auto it = registry().find(className);

@@ -99,6 +99,9 @@ zel::Scene* createScreenScene() {
 using SceneFactory = zel::Scene* (*)();
 void registerScreen(const std::string& className, SceneFactory factory);
 bool isScreenRegistered(const std::string& className);
+// A new scene of the screen `className`; a screen this build lacks is logged, and an empty scene
+// stands in for it.
+zel::Scene* createScreen(const std::string& className);
 // Replaces the running scene with a new screen of `className`. A screen this build lacks is
 // logged, and input is switched back on so that the child is not left on a frozen screen.
 void replaceWithScreen(const std::string& className, const zel::Transition& transition);

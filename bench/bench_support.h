@@ -1,7 +1,7 @@
 // Shared set-up of the game benchmarks: the whole game in manifest mode, no drawing.
 #pragma once
 
-#include "app/session.h"
+#include "harness/session.h"
 
 namespace bench {
 

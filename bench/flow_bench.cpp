@@ -3,7 +3,7 @@
 // from the title screen to the level map.
 #include "app/screen.h"
 #include "bench_support.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/director.h"
 
 #include <benchmark/benchmark.h>
@@ -64,10 +64,7 @@ void BM_TypicalRoad(benchmark::State& state) {
         session.launch();
         session.advance(1.5);
         session.tap(663, 512);
-        int guard = 60 * 30;
-        while (guard-- > 0 && !(session.sceneClass() == "Level_Screen" && !zel::Director::getInstance()->isInTransition()))
-            session.frames(1);
-        if (guard <= 0) state.SkipWithError("the level map never came");
+        if (!session.runUntilShown("Level_Screen", 30)) state.SkipWithError("the level map never came");
     }
 }
 BENCHMARK(BM_TypicalRoad)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -4,7 +4,7 @@
 // and the frame cost at the end.
 #include "app/screen.h"
 #include "bench_support.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/director.h"
 #include "minigames/fruit/Zelvora_fruit_ninja.h"
 

@@ -4,7 +4,7 @@
 #include "activities/supermarket/Sorting_SuperMarket.h"
 #include "bench_support.h"
 #include "app/screen.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/director.h"
 
 #include <benchmark/benchmark.h>

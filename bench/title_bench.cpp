@@ -1,6 +1,6 @@
 // Frame cost of the title screen (timers, actions, dispatch; nothing is drawn), and ten simulated
 // minutes of it.
-#include "app/session.h"
+#include "harness/session.h"
 #include "bench_support.h"
 
 #include <benchmark/benchmark.h>

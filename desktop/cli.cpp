@@ -1,11 +1,14 @@
 #include "cli.h"
 
+#include "script.h"
+#include "window/window.h"
+
 #include "engine/asset_check.h"
 #include "engine/assets.h"
-
-#include "script.h"
-
-#include "app/session.h"
+#include "engine/director.h"
+#include "engine/render/software_renderer.h"
+#include "harness/session.h"
+#include "zelvora/build_settings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,18 +19,6 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-
-#ifdef ZELVORA_HAS_RENDER
-#include "engine/director.h"
-#include "engine/render/software_renderer.h"
-#endif
-#ifdef ZELVORA_HAS_WINDOW
-#include "window/window.h"
-#endif
-
-#ifndef ZELVORA_SOURCE_DIR
-#define ZELVORA_SOURCE_DIR "."
-#endif
 
 namespace cli {
 
@@ -53,38 +44,6 @@ const char* const kUsage =
     "window keys: mouse = finger, Esc / Backspace = back, typing goes to a text field (Enter ends it),\n"
     "             F12 = screenshot; minimising sends the game to the background\n"
     "exit status: 0 ok, 1 an expectation failed, 2 bad options or script\n";
-
-// Design coordinates of the title screen's sound and play buttons and the level map's right arrow.
-const char* const kDemoScript =
-    "# The title screen: its entrance, then the sound button off and on again\n"
-    "wait 2.5\n"
-    "expect scene Main_Screen\n"
-    "shot 01-title.png\n"
-    "tap 697 227\n"
-    "expect global isSound 0\n"
-    "wait 0.5\n"
-    "shot 02-sound-off.png\n"
-    "tap 697 227\n"
-    "expect global isSound 1\n"
-    "wait 0.5\n"
-    "# Play: the introduction video, the ad loading screen, then the level map\n"
-    "tap 663 512\n"
-    "wait 0.6\n"
-    "expect scene Video_View\n"
-    "wait 3\n"
-    "shot 03-introduction.png\n"
-    "wait 7\n"
-    "expect scene loading_add\n"
-    "wait 2.5\n"
-    "shot 04-ad-loading.png\n"
-    "wait 2\n"
-    "expect scene Level_Screen\n"
-    "wait 2.5\n"
-    "shot 05-level-map.png\n"
-    "# The next level's picture\n"
-    "tap 721 512\n"
-    "wait 1.5\n"
-    "shot 06-next-level.png\n";
 
 namespace {
 ShotTaker& installedShotTaker() {
@@ -225,7 +184,7 @@ fs::path defaultStoreFile() {
 }
 
 // Relative screenshot names are taken in the shots folder, when there is one.
-[[maybe_unused]] fs::path shotPath(const Options& o, const fs::path& file) {
+fs::path shotPath(const Options& o, const fs::path& file) {
     return o.shots.empty() || file.is_absolute() ? file : o.shots / file;
 }
 
@@ -236,6 +195,122 @@ fs::path newDemoFolder() {
     std::string templ = (base / "zelvora-demo-XXXXXX").string();
     if (mkdtemp(templ.data())) return templ;
     return base / "zelvora-demo";
+}
+
+// ---- The steps of a run ------------------------------------------------------------------------
+
+int checkAssets(const fs::path& dir, std::ostream& out, std::ostream& err) {
+    auto& assets = zel::Assets::instance();
+    if (!assets.loadManifest(game::defaultManifestPath()) || assets.manifest().empty()) {
+        err << "zelvora: cannot read the manifest " << game::defaultManifestPath().string() << '\n';
+        return 2;
+    }
+    zel::AssetCheckReport report = zel::checkAssetPack(dir, assets.manifest());
+    out << report.text();
+    return report.exitStatus();
+}
+
+// A script file is read and checked whole before the game starts, so a bad line near the end
+// has not already changed the saved progress. False (with the reasons written) when it cannot be.
+bool readScriptFile(const std::string& name, script::Script& parsed, std::ostream& err) {
+    std::error_code ec;
+    std::ifstream file;
+    if (!fs::is_directory(name, ec)) file.open(name);
+    if (!file) {
+        err << name << ": cannot read the script\n";
+        return false;
+    }
+    parsed = script::parseScript(file);
+    if (file.bad()) {
+        err << name << ": cannot read the script\n";
+        return false;
+    }
+    for (const auto& e : parsed.errors) err << name << ':' << e.line << ": " << e.message << '\n';
+    return parsed.errors.empty();
+}
+
+// The session the options describe, its log going to `sink`.
+game::SessionOptions sessionOptions(const Options& o, std::ostream* sink) {
+    game::SessionOptions so;
+    so.frameWidth = o.width;
+    so.frameHeight = o.height;
+    so.seed = o.seed;
+    so.assetDirs = o.assets;
+    std::error_code ec;
+    // Folders given with --assets come first, so a partial folder of real art lies over the
+    // stand-in pack the build generates, which fills in every file it lacks.
+    {
+        fs::path pack = fs::path(ZELVORA_SOURCE_MANIFEST_DIR).parent_path() / "pack";
+        if (!fs::is_directory(pack, ec)) pack = ZELVORA_PACK_DIR;
+        if (fs::is_directory(pack, ec) && std::find(so.assetDirs.begin(), so.assetDirs.end(), pack) == so.assetDirs.end())
+            so.assetDirs.push_back(pack);
+    }
+    if (fs::path manifest = game::defaultManifestPath(); fs::exists(manifest, ec)) so.manifest = manifest;
+    so.storeFile = o.store ? *o.store : defaultStoreFile();
+    so.logSink = sink;
+    // Expectations read the game's state, never the log, so nothing needs the records kept.
+    so.keepLog = false;
+    if (o.banner) so.bannerHeight = *o.banner;
+    return so;
+}
+
+// The game in a window; nullopt (with the reason written) when no window can be opened.
+std::optional<int> windowRun(Options& o, const game::SessionOptions& so, std::ostream& err) {
+    window::WindowOptions wo;
+    wo.bannerPixels = o.banner.value_or(100);
+    wo.quitAfter = o.quitAfter;
+    wo.secondsGiven = o.secondsGiven;
+    wo.shots = o.shots;
+    if (!o.finalShot.empty()) wo.finalShot = shotPath(o, o.finalShot);
+    std::string why;
+    if (std::optional<int> status = window::run(so, wo, err, why)) return status;
+    err << "zelvora: " << why << "; running headless\n";
+    return std::nullopt;
+}
+
+// What is played headless: the script read from a file, lines from stdin as they come, the demo,
+// or just the launch for a while.
+struct HeadlessPlan {
+    script::Script parsed;
+    bool streaming = false;
+    std::string scriptName;  // empty: no script, the launch runs for `seconds`
+};
+
+// Plays `plan` on a session of `so`, with the renderer for `shot` lines (and every frame with
+// --draw).
+int headlessRun(const Options& o, game::SessionOptions so, const HeadlessPlan& plan, std::istream& in,
+                std::ostream* sink, std::ostream& err) {
+    int status = 0;
+    // Outlives the session, and is made after it: a new session clears the director's renderer.
+    std::unique_ptr<zel::SoftwareRenderer> renderer;
+    {
+        game::Session session(so);
+        // Made before the launch, so labels are measured with the real fonts from the first
+        // screen on, whether or not anything is ever drawn.
+        renderer = std::make_unique<zel::SoftwareRenderer>();
+        if (o.draw) zel::Director::getInstance()->setRenderer(renderer.get());
+        setShotTaker([&o, &renderer](const std::string& name, std::string& why) {
+            fs::path file = shotPath(o, name);
+            std::error_code dirError;
+            if (file.has_parent_path()) fs::create_directories(file.parent_path(), dirError);
+            // Drawn every frame, the last frame is already there, transition effect and all.
+            if (!o.draw) renderer->drawCurrent();
+            if (renderer->savePng(file)) return true;
+            why = "cannot write " + file.string();
+            return false;
+        });
+        session.launch();
+        sink->flush();
+        if (plan.streaming)
+            status = script::runStream(session, in, sink, err, "-");
+        else if (!plan.scriptName.empty())
+            status = script::runScript(session, plan.parsed, err, plan.scriptName);
+        else
+            session.advance(o.seconds);
+        setShotTaker(nullptr);
+    }
+    sink->flush();
+    return status;
 }
 
 } // namespace
@@ -252,44 +327,17 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
         out << kUsage;
         return 0;
     }
-    if (o.checkAssets) {
-        auto& assets = zel::Assets::instance();
-        if (!assets.loadManifest(game::defaultManifestPath()) || assets.manifest().empty()) {
-            err << "zelvora: cannot read the manifest " << game::defaultManifestPath().string() << '\n';
-            return 2;
-        }
-        zel::AssetCheckReport report = zel::checkAssetPack(*o.checkAssets, assets.manifest());
-        out << report.text();
-        return report.exitStatus();
-    }
+    if (o.checkAssets) return checkAssets(*o.checkAssets, out, err);
+
     // A script is the headless driver's; the window is for playing by hand.
     const bool wantWindow = !o.headless && !o.script;
-#ifndef ZELVORA_HAS_WINDOW
-    if (wantWindow)
-        err << "zelvora: the desktop window is not built yet (SDL2 or SDL2_mixer was missing when this program was "
-               "built: install libsdl2-dev and libsdl2-mixer-dev, then build again); running headless\n";
-#endif
-
-    // A script file is read and checked whole before the game starts, so a bad line near the end
-    // has not already changed the saved progress.
-    bool streaming = o.script && *o.script == "-";
-    script::Script parsed;
-    if (o.script && !streaming) {
-        std::error_code ec;
-        std::ifstream file;
-        if (!fs::is_directory(*o.script, ec)) file.open(*o.script);
-        if (!file) {
-            err << *o.script << ": cannot read the script\n";
-            return 2;
-        }
-        parsed = script::parseScript(file);
-        if (file.bad()) {
-            err << *o.script << ": cannot read the script\n";
-            return 2;
-        }
-        for (const auto& e : parsed.errors) err << *o.script << ':' << e.line << ": " << e.message << '\n';
-        if (!parsed.errors.empty()) return 2;
+    HeadlessPlan plan;
+    plan.streaming = o.script && *o.script == "-";
+    if (o.script && !plan.streaming) {
+        if (!readScriptFile(*o.script, plan.parsed, err)) return 2;
+        plan.scriptName = *o.script;
     }
+    if (plan.streaming) plan.scriptName = "-";
 
     // Declared before the session so it outlives the session's last log line.
     std::ofstream logFile;
@@ -302,99 +350,29 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
         }
         sink = &logFile;
     }
+    game::SessionOptions so = sessionOptions(o, sink);
 
-    game::SessionOptions so;
-    so.frameWidth = o.width;
-    so.frameHeight = o.height;
-    so.seed = o.seed;
-    so.assetDirs = o.assets;
-    std::error_code ec;
-    // Folders given with --assets come first, so a partial folder of real art lies over the
-    // stand-in pack the build generates, which fills in every file it lacks.
-    {
-        fs::path pack = fs::path(ZELVORA_SOURCE_DIR) / "assets" / "pack";
-#ifdef ZELVORA_PACK_DIR
-        if (!fs::is_directory(pack, ec)) pack = ZELVORA_PACK_DIR;
-#endif
-        if (fs::is_directory(pack, ec) && std::find(so.assetDirs.begin(), so.assetDirs.end(), pack) == so.assetDirs.end())
-            so.assetDirs.push_back(pack);
-    }
-    if (fs::path manifest = game::defaultManifestPath(); fs::exists(manifest, ec)) so.manifest = manifest;
-    so.storeFile = o.store ? *o.store : defaultStoreFile();
-    so.logSink = sink;
-    // Expectations read the game's state, never the log, so nothing needs the records kept.
-    so.keepLog = false;
-    if (o.banner) so.bannerHeight = *o.banner;
-
-#ifdef ZELVORA_HAS_WINDOW
     if (wantWindow) {
-        if (o.secondsGiven) err << "zelvora: --seconds is for headless runs; the window stays until it is closed (--quit-after S)\n";
-        window::WindowOptions wo;
-        wo.bannerPixels = o.banner.value_or(100);
-        wo.quitAfter = o.quitAfter;
-        wo.shots = o.shots;
-        if (!o.finalShot.empty()) wo.finalShot = shotPath(o, o.finalShot);
-        std::string why;
-        if (std::optional<int> status = window::run(so, wo, err, why)) {
+        if (std::optional<int> status = windowRun(o, so, err)) {
             sink->flush();
             return *status;
         }
-        err << "zelvora: " << why << "; running headless\n";
     }
-#endif
 
     // Nothing asked for and no window: the demo shows what the game looks like, in pictures. It
     // starts from a new install unless a store is named, so it never changes anyone's progress.
     const bool demo = wantWindow && !o.secondsGiven;
     if (demo) {
         std::istringstream text(kDemoScript);
-        parsed = script::parseScript(text);
+        plan.parsed = script::parseScript(text);
+        plan.scriptName = "demo";
         if (!o.store) so.storeFile.clear();
         if (o.shots.empty()) o.shots = newDemoFolder();
+        std::error_code ec;
         fs::create_directories(o.shots, ec);
     }
-
-    int status = 0;
-#ifdef ZELVORA_HAS_RENDER
-    // Outlives the session, and is made after it: a new session clears the director's renderer.
-    std::unique_ptr<zel::SoftwareRenderer> renderer;
-#endif
-    {
-        game::Session session(so);
-#ifdef ZELVORA_HAS_RENDER
-        // Made before the launch, so labels are measured with the real fonts from the first
-        // screen on, whether or not anything is ever drawn.
-        renderer = std::make_unique<zel::SoftwareRenderer>();
-        if (o.draw) zel::Director::getInstance()->setRenderer(renderer.get());
-        setShotTaker([&o, &renderer](const std::string& name, std::string& why) {
-            fs::path file = shotPath(o, name);
-            std::error_code dirError;
-            if (file.has_parent_path()) fs::create_directories(file.parent_path(), dirError);
-            // Drawn every frame, the last frame is already there, transition effect and all.
-            if (!o.draw) renderer->drawCurrent();
-            if (renderer->savePng(file)) return true;
-            why = "cannot write " + file.string();
-            return false;
-        });
-#endif
-        session.launch();
-        sink->flush();
-        if (streaming)
-            status = script::runStream(session, in, sink, err, "-");
-        else if (o.script || demo)
-            status = script::runScript(session, parsed, err, demo ? "demo" : *o.script);
-        else
-            session.advance(o.seconds);
-        setShotTaker(nullptr);
-    }
-    sink->flush();
-    if (demo) {
-#ifdef ZELVORA_HAS_RENDER
-        err << "zelvora: demo screenshots are in " << o.shots.string() << '\n';
-#else
-        err << "zelvora: the demo ran, but this build has no renderer, so " << o.shots.string() << " holds no screenshots\n";
-#endif
-    }
+    int status = headlessRun(o, so, plan, in, sink, err);
+    if (demo) err << "zelvora: demo screenshots are in " << o.shots.string() << '\n';
     return status;
 }
 

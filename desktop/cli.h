@@ -16,6 +16,7 @@ extern const char* const kUsage;
 
 // What a headless run plays when it was given nothing to do and no window can be opened: the
 // title screen, the introduction, the ad loading screen and the level map, with screenshots.
+// desktop/demo.script, embedded by the build.
 extern const char* const kDemoScript;
 
 // How `shot FILE` lines make pictures. Installed by the program for as long as it can draw (empty

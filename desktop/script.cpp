@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "app/host.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/director.h"
 #include "engine/event_log.h"
 #include "engine/store.h"
@@ -303,15 +303,6 @@ struct Outcome {
     std::string error;  // a step that could not be done
 };
 
-// Runs frames until no scene change is running or waiting, for at most `seconds`; false if one
-// still is. Counted in frames, so a stopped loop (time standing still) cannot hang the run.
-bool settleScenes(game::Session& session, double seconds) {
-    auto* d = zel::Director::getInstance();
-    long limit = std::lround(seconds / d->getAnimationInterval());
-    for (long i = 0; i < limit && (d->isInTransition() || d->hasPendingReplacement()); ++i) session.frames(1);
-    return !(d->isInTransition() || d->hasPendingReplacement());
-}
-
 Outcome execute(game::Session& s, const Action& action) {
     auto& log = zel::EventLog::instance();
     return std::visit(
@@ -372,7 +363,7 @@ Outcome execute(game::Session& s, const Action& action) {
                 return Outcome{};
             },
             [&](const ExpectScene& a) {
-                bool settled = settleScenes(s, 10.0);
+                bool settled = s.runUntilScenesSettle(10.0);
                 std::string cls = s.sceneClass();
                 Outcome o{settled && cls == a.screenClass, cls.empty() ? "no scene" : cls, true, {}};
                 if (!settled) o.found += " (still changing scenes after 10 s)";

@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/host.h"
-#include "app/session.h"
 #include "engine/application.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -40,6 +39,17 @@ void holdGameLockAtExit() {
     t_insideCall = "exit";
 }
 
+// Manifest tables and no other file: the folder describes a pack rather than holding one.
+bool isManifestFolder(const std::filesystem::path& dir) {
+    std::error_code ec;
+    bool tables = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path().extension() != ".tsv") return false;
+        tables = true;
+    }
+    return tables;
+}
+
 } // namespace
 
 GameCall::GameCall(const char* entryPoint) {
@@ -64,8 +74,11 @@ bool start(const StartRequest& request) {
     if (request.frameWidth < 0 || request.frameHeight < 0)
         throw std::invalid_argument("the frame size must not be negative, got " + std::to_string(request.frameWidth) +
                                     " x " + std::to_string(request.frameHeight));
+    if (request.assetsDir.empty())
+        throw std::invalid_argument("no assets folder: start needs the folder the host copied the asset pack to "
+                                    "(docs/android-build.md, Assets)");
     std::error_code ec;
-    if (!request.assetsDir.empty() && !std::filesystem::is_directory(request.assetsDir, ec))
+    if (!std::filesystem::is_directory(request.assetsDir, ec))
         throw std::invalid_argument("the assets folder does not exist: " + request.assetsDir);
 
     auto& log = zel::EventLog::instance();
@@ -73,8 +86,8 @@ bool start(const StartRequest& request) {
 
     auto& assets = zel::Assets::instance();
     assets.reset();
-    if (request.assetsDir.empty()) {
-        assets.loadManifest(game::defaultManifestPath());
+    if (isManifestFolder(request.assetsDir)) {
+        assets.loadManifest(request.assetsDir);
         assets.setManifestMode(true);
     } else {
         assets.addSearchPath(request.assetsDir);

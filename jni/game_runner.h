@@ -45,14 +45,16 @@ LaunchSettings& launchSettings();
 struct StartRequest {
     int frameWidth = 0;        // device pixels; 0 when the host does not know yet
     int frameHeight = 0;
-    std::string assetsDir;     // the asset pack's folder; empty: the manifest stands in for the files
+    // The asset pack's folder, which the host copied it to. A folder of manifest tables (*.tsv)
+    // and nothing else plays in manifest mode: the tables' sizes stand in for the files.
+    std::string assetsDir;
     std::string storeFile;     // the saved progress; empty: kept in memory for this process only
 };
 
 // Boots the engine with the JNI host and runs the launch sequence. Only the first successful
 // call launches; later ones (a re-created activity in the same process) change nothing and
-// return false. Throws std::invalid_argument for a negative size or an assets folder that does
-// not exist.
+// return false. Throws std::invalid_argument for a negative size, or an assets folder that is
+// not given or does not exist.
 bool start(const StartRequest& request);
 bool isLaunched();
 

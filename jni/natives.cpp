@@ -8,6 +8,7 @@
 #include "jni/frame_output.h"
 #include "jni/game_runner.h"
 #include "jni/jvm.h"
+#include "zelvora/build_settings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -23,9 +24,6 @@
 #include <android/native_window_jni.h>
 #endif
 
-#ifndef ZELVORA_GAME_CLASS
-#define ZELVORA_GAME_CLASS "org/zelvora/celebration/ZelvoraGame"
-#endif
 
 namespace {
 

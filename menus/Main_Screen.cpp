@@ -30,7 +30,6 @@ Animation frames(const char* prefix, int last) {
     return a;
 }
 
-void playOnce(const char* file) { AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 } // namespace
 
@@ -85,7 +84,7 @@ bool Main_Screen::init() {
 
     tapParticle = createParkedParticle(this, "toolComplete.plist", game::fitAverage(), game::fitAverage(), 10);
 
-    playOnce("Zelvora_celebration.mp3");
+    game::playEffectOnce("Zelvora_celebration.mp3");
 
     if (isIphon5) {
         minigameBtn->setScaleY(0.85f);
@@ -102,13 +101,13 @@ bool Main_Screen::init() {
 
 void Main_Screen::Blash_Fire() {
     fireBlast->runAction(Repeat::create(Animate::create(frames("Fire_Blast_", 15)), 3));
-    playOnce("Firewor)sound.mp3");
+    game::playEffectOnce("Firewor)sound.mp3");
     scheduleOnce([this](float) { Blash_FireColor(); }, 5.0f, "Blash_FireColor");
 }
 
 void Main_Screen::Blash_FireColor() {
     fireColor->runAction(Animate::create(frames("Fire_Color_", 11)));
-    playOnce("Rocket.mp3");
+    game::playEffectOnce("Rocket.mp3");
     scheduleOnce([this](float) { Blash_Fire(); }, 2.5f, "Blash_Fire");
 }
 
@@ -130,7 +129,7 @@ bool Main_Screen::onTouchBegan(Touch*) {
     }
     if (hits(playBtn)) {
         isFromMain = true;
-        playOnce("tool_particle.mp3");
+        game::playEffectOnce("tool_particle.mp3");
         tapParticle->setPosition(playBtn->getPosition());
         tapParticle->resetSystem();
         Touch_Disable();
@@ -152,7 +151,7 @@ bool Main_Screen::onTouchBegan(Touch*) {
     if (hits(title) && title->getOpacity() == 255) {
         const float fx = game::fitX(), fy = game::fitY();
         title->setOpacity(250);
-        playOnce("Zelvora_celebration.mp3");
+        game::playEffectOnce("Zelvora_celebration.mp3");
         title->runAction(Sequence::create({EaseBackOut::create(ScaleTo::create(0.5f, 1.1f * fx, fy)),
                                            ScaleTo::create(0.5f, fx, 1.1f * fy), ScaleTo::create(0.5f, fx, fy),
                                            CallFunc::create([this] { title->setOpacity(255); })}));
@@ -170,18 +169,13 @@ bool Main_Screen::onTouchBegan(Touch*) {
 }
 
 void Main_Screen::toggleSound() {
+    isSound = isSound == 1 ? 0 : 1;
+    // Music first: the title screen has always set them in this order, and logs stay comparable.
+    const game::SoundVolumes v = game::soundVolumes(isSound == 1);
     auto& audio = AudioEngine::instance();
-    if (isSound == 1) {
-        isSound = 0;
-        audio.setBackgroundMusicVolume(0);
-        audio.setEffectsVolume(0);
-        soundBtn->setTexture("Btn_sound_off.png");
-    } else {
-        isSound = 1;
-        audio.setBackgroundMusicVolume(0.1f);
-        audio.setEffectsVolume(1.0f);
-        soundBtn->setTexture("Btn_sound_on.png");
-    }
+    audio.setBackgroundMusicVolume(v.music);
+    audio.setEffectsVolume(v.effects);
+    soundBtn->setTexture(isSound == 1 ? "Btn_sound_on.png" : "Btn_sound_off.png");
 }
 
 void Main_Screen::onBackKey() { BridgeClass::exitGame(); }

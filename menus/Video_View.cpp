@@ -1,5 +1,7 @@
 #include "menus/Video_View.h"
 
+#include <algorithm>
+
 #include "app/globals.h"
 #include "app/effects.h"
 #include "engine/audio.h"
@@ -112,16 +114,22 @@ void Video_View::replaceToNext() {
         return;
     }
     const std::string_view activity = game::storyActivity(isWhichLevel);
-    if (activity.empty()) {
-        logDebug("story video: level " + std::to_string(isWhichLevel) + " has no activity; staying here");
-    } else if (!game::isScreenRegistered(std::string(activity))) {
-        logDebug("story video: the activity of level " + std::to_string(isWhichLevel) + ", " + std::string(activity) +
-                 ", is not in this build; staying here");
-    } else {
+    if (!activity.empty() && game::isScreenRegistered(std::string(activity))) {
         movedOn_ = true;
         game::replaceWithScreen(std::string(activity), Transition::fade(1.0f));
         return;
     }
-    // Nothing follows: give the input back (a skip switched it off) rather than freeze the screen.
-    Touch_Enable();
+    // A level with nothing to play must not keep the child on this screen (the back key and skip
+    // do nothing here): the ad loading screen leads back to the level map.
+    if (activity.empty())
+        logDebug("story video: level " + std::to_string(isWhichLevel) + " has no activity; back to the level map");
+    else
+        logDebug("story video: the activity of level " + std::to_string(isWhichLevel) + ", " + std::string(activity) +
+                 ", is not in this build; back to the level map");
+    movedOn_ = true;
+    WichMinigame = 0;
+    // The map shows the current level's picture: keep it one that exists.
+    isWhichLevel = std::clamp(isWhichLevel, 1, game::kStoryLevels);
+    game::replaceWithScreen("loading_add", Transition::fade(1.0f));
 }
+

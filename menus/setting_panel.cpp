@@ -3,6 +3,7 @@
 #include "menus/setting_panel.h"
 
 #include "app/bridge.h"
+#include "app/effects.h"
 #include "app/globals.h"
 #include "app/screen.h"
 #include "engine/action.h"
@@ -20,8 +21,9 @@ constexpr int kMenuPulseTag = 7001;
 
 void applySoundVolumes() {
     auto& audio = AudioEngine::instance();
-    audio.setEffectsVolume(isSound == 1 ? 1.0f : 0.0f);
-    audio.setBackgroundMusicVolume(isSound == 1 ? 0.1f : 0.0f);
+    const game::SoundVolumes v = game::soundVolumes(isSound == 1);
+    audio.setEffectsVolume(v.effects);
+    audio.setBackgroundMusicVolume(v.music);
 }
 
 // Grow-shrink press feedback about a (possibly non-uniform) resting scale.

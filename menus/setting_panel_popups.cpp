@@ -15,10 +15,6 @@
 
 using namespace zel;
 
-namespace {
-void tapSound() { AudioEngine::instance().playEffect("tap button.mp3", false, 1.0f, 0.0f, 1.0f); }
-} // namespace
-
 // ---- Creation ---------------------------------------------------------------------------------
 
 void setting_panel::createCompletionPopup() {
@@ -79,7 +75,7 @@ void setting_panel::createExitPopup() {
 void setting_panel::levelAction() {
     const float fx = game::fitX(), fy = game::fitY();
     setDropDownEnabled(false);
-    tapSound();
+    game::playTapSound();
     menuBtn->runAction(Sequence::create({ScaleTo::create(0.1f, 0.9f * fx, 0.9f * fy), ScaleTo::create(0.1f, fx, fy),
                                          CallFunc::create([this] { ShowExitPopup(); })}));
 }
@@ -112,11 +108,11 @@ void setting_panel::onButtonClick(Ref* sender, ui::TouchEventType type) {
         closeExitPopup();
         break;
     case 503:
-        tapSound();
+        game::playTapSound();
         BridgeClass::MoreGame();
         break;
     case 504:
-        tapSound();
+        game::playTapSound();
         scheduleOnce([](float) { game::replaceWithScreen("Minigame_Selection", Transition::fade(1.0f)); }, 0.4f,
                      "replace_Minigame");
         break;
@@ -182,12 +178,12 @@ void setting_panel::display_star(int count, float delay) {
 void setting_panel::replay_action() {
     const char* screen = WichMinigame == 3 ? "spot_the_difference" : WichMinigame == 1 ? "Zelvora_fruit_ninja" : nullptr;
     if (!screen) return;
-    tapSound();
+    game::playTapSound();
     game::replaceWithScreen(screen, Transition::fade(1.0f));
 }
 
 void setting_panel::level_action() {
-    tapSound();
+    game::playTapSound();
     Scale_In_out(popupMenuBtn, 0.3f, 1);
     game::replaceWithScreen("Minigame_Selection", Transition::fade(1.0f));
 }
@@ -195,7 +191,7 @@ void setting_panel::level_action() {
 void setting_panel::next_action() {
     if (WichMinigame == 3) {
         ++which_level_start;
-        tapSound();
+        game::playTapSound();
         game::replaceWithScreen("spot_the_difference", Transition::fade(1.0f));
     } else if (WichMinigame == 2) {
         game::replaceWithScreen("Jigsaw_Puzzle", Transition::slideInR(1.0f));

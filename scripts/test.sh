@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test. Usage: scripts/test.sh [dev|asan|tsan]   (default: dev)
+# Builds and runs every test. Usage: scripts/test.sh [dev|ci|asan|tsan]   (default: dev)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh

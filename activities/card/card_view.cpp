@@ -8,6 +8,7 @@
 #include "engine/event_log.h"
 #include "menus/setting_panel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,10 @@ Vec2 fitted(Vec2 authored) { return {authored.x * game::fitX(), authored.y * gam
 
 Color4B opaque(const Color3B& c) { return Color4B{c.r, c.g, c.b, 255}; }
 
+// A name starts at its place on the card and keeps the same margin from the right edge as it has
+// from the left, so a long name never runs off the card.
+float nameRoom(Vec2 authored) { return std::max(100.0f, 768 - 2 * authored.x); }
+
 } // namespace
 
 Scene* card_view::createScene() { return game::createScreenScene<card_view>(); }
@@ -74,6 +79,7 @@ bool card_view::init() {
     name_field->setTextColor(Color4B{255, 255, 255, 255});
     name_field->setAnchorPoint({0, 0.5f});
     name_field->setPosition(fitted(kNameLayout[0].position));
+    name_field->setMaxTextWidth(nameRoom(kNameLayout[0].position));
     addChild(name_field, 100);
     name_field->addEventListener([this](Ref* sender, ui::TextFieldEventType type) { AgeFieldEvent(sender, type); });
 
@@ -123,6 +129,7 @@ void card_view::onButtonClick(Ref* sender, ui::TouchEventType type) {
         const NameLayout& layout = kNameLayout[selected_tag - 1];
         name_field->setTextColor(opaque(layout.colour));
         name_field->setPosition(fitted(layout.position));
+        name_field->setMaxTextWidth(nameRoom(layout.position));
     }
     if (selected_tag == kPanelButtonTag) togglePanel();
     if (selected_tag <= kCards) {

@@ -3,12 +3,13 @@
 # the manifest. Nothing generated is committed.
 
 option(ZELVORA_ASSET_PACK "Generate the stand-in asset pack (needs python3-cairo, sox, lame, espeak-ng, ffmpeg, free fonts)" ON)
+option(ZELVORA_ASSET_LABELS "Write each stand-in picture's file name into it (for artists matching files to screens)" OFF)
 
 set(ZELVORA_MANIFEST_DIR ${PROJECT_SOURCE_DIR}/assets/manifest)
 set(ZELVORA_PACK_DIR ${CMAKE_BINARY_DIR}/assets/pack)
 
 # The checker needs only the engine, so it is built whether or not the pack is generated.
-add_executable(check_pack ${PROJECT_SOURCE_DIR}/tools/check_pack.cpp)
+zel_add_executable(check_pack ${PROJECT_SOURCE_DIR}/tools/check_pack.cpp)
 target_link_libraries(check_pack PRIVATE zel_engine)
 
 if(NOT ZELVORA_ASSET_PACK)
@@ -63,6 +64,9 @@ file(GLOB _zel_gen_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/assetge
 list(APPEND _zel_gen_sources ${PROJECT_SOURCE_DIR}/tools/gen_assets.py)
 set(_zel_gen ${_zel_asset_python} ${PROJECT_SOURCE_DIR}/tools/gen_assets.py
     --manifest ${ZELVORA_MANIFEST_DIR} --out ${ZELVORA_PACK_DIR} --state ${CMAKE_BINARY_DIR}/assets/pack-state)
+if(ZELVORA_ASSET_LABELS)
+  list(APPEND _zel_gen --labels)
+endif()
 
 execute_process(COMMAND ${_zel_asset_python} ${PROJECT_SOURCE_DIR}/tools/gen_assets.py
                         --manifest ${ZELVORA_MANIFEST_DIR} --plan
@@ -120,4 +124,5 @@ message(STATUS "Asset pack: ${ZELVORA_PACK_DIR} (python ${_zel_asset_python})")
 if(ZELVORA_TESTS)
   add_test(NAME asset_pack_matches_manifest
            COMMAND check_pack --manifest ${ZELVORA_MANIFEST_DIR} ${ZELVORA_PACK_DIR})
+  add_test(NAME assetgen_labels COMMAND ${_zel_asset_python} ${PROJECT_SOURCE_DIR}/tests/assetgen/labels_test.py)
 endif()

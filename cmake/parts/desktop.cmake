@@ -1,35 +1,64 @@
-# The desktop window of the zelvora program: SDL2 for the window and input, SDL2_mixer for sound,
-# FreeType for the words on the simulated host's overlays. Without them zelvora stays the headless
-# driver, which plays the built-in demo when asked for a window.
-find_package(PkgConfig QUIET)
-if(PkgConfig_FOUND)
-  pkg_check_modules(ZEL_WINDOW_DEPS QUIET IMPORTED_TARGET sdl2 SDL2_mixer freetype2)
-endif()
+# The desktop driver (the command line, scripts, the window) and the zelvora program on it. The
+# driver draws with the software renderer, so it is built with the renderer only. The window
+# (SDL2 for the window and input, SDL2_mixer for sound, FreeType for the words on the simulated
+# host's overlays) is a part of its own: without it zelvora is the headless driver, which plays
+# the built-in demo when asked for a window.
+zel_part_option(WINDOW "The desktop window of zelvora (SDL2, SDL2_mixer, FreeType)")
 
-# The generated asset pack sits in the build folder; the program looks there when given no pack.
-target_compile_definitions(zelvora PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
-
-if(ZEL_WINDOW_DEPS_FOUND)
-  file(GLOB ZEL_WINDOW_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/desktop/window/*.cpp)
-  target_sources(zelvora PRIVATE ${ZEL_WINDOW_SOURCES})
-  target_compile_definitions(zelvora PRIVATE ZELVORA_HAS_WINDOW)
-  target_link_libraries(zelvora PRIVATE PkgConfig::ZEL_WINDOW_DEPS)
-  message(STATUS "Desktop window: SDL2 ${ZEL_WINDOW_DEPS_sdl2_VERSION}, SDL2_mixer ${ZEL_WINDOW_DEPS_SDL2_mixer_VERSION}")
-else()
-  message(STATUS "Desktop window: off, zelvora is headless only "
-                 "(needs sdl2, SDL2_mixer and freetype2 through pkg-config; Debian: libsdl2-dev libsdl2-mixer-dev libfreetype-dev)")
-endif()
-
-# The renderer's part may be read after this one, so whether it exists is asked at the end.
-function(zel_desktop_link_renderer)
-  if(TARGET zel_render)
-    target_link_libraries(zelvora PRIVATE zel_render)
-    target_compile_definitions(zelvora PRIVATE ZELVORA_HAS_RENDER)
-  else()
-    message(STATUS "Desktop: no software renderer (zel_render); `shot` lines and the window draw no pictures")
+if(NOT ZEL_HAVE_RENDERER)
+  if(ZEL_WINDOW_REQUIRED)
+    message(FATAL_ERROR "ZELVORA_WINDOW=ON, but the window draws with the software renderer, which is off")
   endif()
-endfunction()
-cmake_language(DEFER CALL zel_desktop_link_renderer)
+  message(STATUS "Desktop driver and zelvora: off (they need the software renderer)")
+  return()
+endif()
+
+set(ZEL_HAVE_WINDOW FALSE)
+if(ZEL_WINDOW_WANTED)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(ZEL_WINDOW_DEPS QUIET IMPORTED_TARGET sdl2 SDL2_mixer freetype2)
+  endif()
+  if(ZEL_WINDOW_DEPS_FOUND)
+    set(ZEL_HAVE_WINDOW TRUE)
+  else()
+    zel_part_missing(WINDOW "sdl2, SDL2_mixer and freetype2 were not all found through pkg-config "
+                            "(Debian: libsdl2-dev libsdl2-mixer-dev libfreetype-dev); zelvora is headless only")
+  endif()
+endif()
+
+# The demo a headless zelvora plays when nothing is asked of it, embedded as a string.
+set(ZEL_DEMO_SCRIPT ${PROJECT_SOURCE_DIR}/desktop/demo.script)
+set(ZEL_DEMO_SOURCE ${PROJECT_BINARY_DIR}/desktop/demo_script.cpp)
+add_custom_command(OUTPUT ${ZEL_DEMO_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DIN=${ZEL_DEMO_SCRIPT} -DOUT=${ZEL_DEMO_SOURCE} -P ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+  DEPENDS ${ZEL_DEMO_SCRIPT} ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+  COMMENT "Embedding the demo script")
+
+set(ZEL_DRIVER_SOURCES
+  ${PROJECT_SOURCE_DIR}/desktop/cli.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/script.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/window/effect_channels.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/window/host_view.cpp
+  ${ZEL_DEMO_SOURCE})
+if(ZEL_HAVE_WINDOW)
+  list(APPEND ZEL_DRIVER_SOURCES
+    ${PROJECT_SOURCE_DIR}/desktop/window/window.cpp
+    ${PROJECT_SOURCE_DIR}/desktop/window/mixer_audio.cpp
+    ${PROJECT_SOURCE_DIR}/desktop/window/text.cpp)
+else()
+  list(APPEND ZEL_DRIVER_SOURCES ${PROJECT_SOURCE_DIR}/desktop/window/no_window.cpp)
+endif()
+zel_add_library(zelvora_driver STATIC ${ZEL_DRIVER_SOURCES})
+zel_layer_headers(zelvora_driver PUBLIC desktop)
+target_link_libraries(zelvora_driver PUBLIC zelvora_harness zel_render)
+if(ZEL_HAVE_WINDOW)
+  target_link_libraries(zelvora_driver PRIVATE PkgConfig::ZEL_WINDOW_DEPS)
+  message(STATUS "Desktop window: SDL2 ${ZEL_WINDOW_DEPS_sdl2_VERSION}, SDL2_mixer ${ZEL_WINDOW_DEPS_SDL2_mixer_VERSION}")
+endif()
+
+zel_add_executable(zelvora ${PROJECT_SOURCE_DIR}/desktop/main.cpp)
+target_link_libraries(zelvora PRIVATE zelvora_driver)
 
 if(ZELVORA_TESTS)
   add_test(NAME desktop_window_smoke

@@ -1,9 +1,11 @@
 # The Android host boundary: libzelvora (the game as a shared library, with the JNI backend of the
 # host bridge and the native entry points), and, on the desktop, a Java test host and the ctest
 # entries in which a real JVM loads the library and plays the game through it.
-
-set(ZELVORA_GAME_CLASS "org/zelvora/celebration/ZelvoraGame" CACHE STRING
-    "JNI class path of the host class that declares the game's native entry points")
+zel_part_option(JNI "libzelvora, the game as a JNI library (on the desktop: a JDK for its tests)")
+if(NOT ZEL_JNI_WANTED)
+  message(STATUS "JNI: off (ZELVORA_JNI=OFF)")
+  return()
+endif()
 
 if(NOT ANDROID)
   find_package(Java QUIET COMPONENTS Development Runtime)
@@ -17,34 +19,24 @@ if(NOT ANDROID)
   # Only the headers are needed: the library is loaded by a VM, never linked against one.
   find_package(JNI QUIET COMPONENTS JVM)
   if(NOT JNI_FOUND OR NOT Java_FOUND)
-    message(STATUS "JNI part skipped: no JDK found (jni.h, javac, java; Debian: openjdk-17-jdk-headless)")
+    zel_part_missing(JNI "no JDK was found (jni.h, javac, java; Debian: openjdk-17-jdk-headless)")
     return()
   endif()
 endif()
 
 # --- libzelvora ---------------------------------------------------------------------------------
 
-# A shared library takes position-independent code from every static piece it swallows.
-set_target_properties(zel_engine zelvora_game PROPERTIES POSITION_INDEPENDENT_CODE ON)
-
+# The game and the JNI sources, nothing else: no harness, no simulated host, no build-machine path.
 file(GLOB ZEL_JNI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/jni/*.cpp)
-add_library(zelvora_jni SHARED ${ZEL_JNI_SOURCES})
+zel_add_library(zelvora_jni SHARED ${ZEL_JNI_SOURCES})
 set_target_properties(zelvora_jni PROPERTIES
   OUTPUT_NAME zelvora
   LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/jni)
-# Linking the object library puts every screen's object (and its registration) into the library.
-target_link_libraries(zelvora_jni PRIVATE zelvora_game)
+target_link_libraries(zelvora_jni PRIVATE ${ZEL_GAME_WHOLE})
+zel_layer_headers(zelvora_jni PRIVATE jni)
 target_include_directories(zelvora_jni PRIVATE ${JNI_INCLUDE_DIRS})
-target_compile_definitions(zelvora_jni PRIVATE ZELVORA_GAME_CLASS="${ZELVORA_GAME_CLASS}")
 # A symbol left undefined would only show when the host loads the library; say so at link time.
 target_link_options(zelvora_jni PRIVATE -Wl,--no-undefined)
-
-# The sanitizer presets pass -fsanitize through the compile flags and the executable link flags
-# only; a shared library needs it on its own link line to pull in the runtimes.
-string(REGEX MATCH "-fsanitize=[^ ]+" ZEL_JNI_SANITIZE "${CMAKE_CXX_FLAGS}")
-if(ZEL_JNI_SANITIZE)
-  target_link_options(zelvora_jni PRIVATE ${ZEL_JNI_SANITIZE})
-endif()
 
 if(ANDROID)
   target_link_libraries(zelvora_jni PRIVATE android log)
@@ -136,12 +128,14 @@ add_custom_target(zelvora_jni_java ALL DEPENDS
 # Test-only natives that read the game's state from Java. They must share the game library's
 # globals, not carry a copy of the game: so they link to libzelvora alone and borrow only the
 # include paths of the game and the engine.
-add_library(zelvora_probe SHARED ${PROJECT_SOURCE_DIR}/tests/jni/probe.cpp)
+zel_add_library(zelvora_probe SHARED ${PROJECT_SOURCE_DIR}/tests/jni/probe.cpp)
 set_target_properties(zelvora_probe PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/jni)
 target_link_libraries(zelvora_probe PRIVATE zelvora_jni)
 target_include_directories(zelvora_probe PRIVATE
-  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/engine/include ${JNI_INCLUDE_DIRS})
-target_link_options(zelvora_probe PRIVATE -Wl,--no-undefined ${ZEL_JNI_SANITIZE})
+  $<TARGET_PROPERTY:zelvora_game,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:zel_engine,INTERFACE_INCLUDE_DIRECTORIES> ${JNI_INCLUDE_DIRS})
+zel_layer_headers(zelvora_probe PRIVATE jni)
+target_link_options(zelvora_probe PRIVATE -Wl,--no-undefined)
 add_dependencies(zelvora_jni_java zelvora_probe)
 
 # --- ctest ----------------------------------------------------------------------------------------
@@ -151,8 +145,8 @@ add_dependencies(zelvora_jni_java zelvora_probe)
 # find the real __cxa_throw when it starts). ASan: the JVM uses SIGSEGV itself (null checks,
 # safepoints) and frees little at exit. TSan: see tests/jni/tsan.supp.
 set(ZEL_JNI_ENV "")
-if(ZEL_JNI_SANITIZE MATCHES "address|thread")
-  if(ZEL_JNI_SANITIZE MATCHES "address")
+if(ZELVORA_SANITIZE MATCHES "address|thread")
+  if(ZELVORA_SANITIZE STREQUAL "address")
     set(ZEL_JNI_RUNTIME libasan.so)
     set(ZEL_JNI_OPTIONS "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1")
   else()
@@ -168,11 +162,11 @@ endif()
 
 function(zel_jni_test name scenario classpath)
   add_test(NAME ${name}
+    # The host names the asset folder; the manifest folder of the sources is one that the game
+    # plays in manifest mode, as the other suites do.
     COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${PROJECT_BINARY_DIR}/jni
-            -cp ${classpath} org.zelvora.tests.JniHostTest ${scenario}
-    # Started without an assets folder, the game reads game::defaultManifestPath(), which inside
-    # the game library is relative ("./assets/manifest"): so from the source tree.
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+            -Dzelvora.assets=${PROJECT_SOURCE_DIR}/assets/manifest
+            -cp ${classpath} org.zelvora.tests.JniHostTest ${scenario})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
     # -Xcheck:jni reports a missed exception check or a leaked local reference only as a warning.
@@ -187,3 +181,8 @@ zel_jni_test(jni_title_input title "${ZEL_JNI_FULL}")
 zel_jni_test(jni_reward_stress reward-stress "${ZEL_JNI_FULL}")
 zel_jni_test(jni_ads_methods_missing ads-missing "${ZEL_JNI_CP_TESTS}:${ZEL_JNI_CP_HOST}:${ZEL_JNI_CP_BARE}")
 zel_jni_test(jni_ads_class_missing ads-missing "${ZEL_JNI_CP_TESTS}:${ZEL_JNI_CP_HOST}")
+
+# libzelvora carries the game and its JNI layer only: no symbol of the harness or the simulated
+# host, and no folder of the build machine.
+add_test(NAME jni_library_holds_only_the_game
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/jni/library_contents_test.sh $<TARGET_FILE:zelvora_jni> ${PROJECT_SOURCE_DIR})

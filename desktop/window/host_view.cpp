@@ -115,16 +115,29 @@ std::optional<PixelRect> HostView::bottomBanner() const {
     return PixelRect{0, frameH_ - h, frameW_, h};
 }
 
+namespace {
+// The exit popup's layout in design units: the top of its question (the text at the bottom, with
+// a margin) and the left edge of its button column.
+constexpr double kExitQuestionTop = 180;
+constexpr double kExitButtonsLeft = 600;
+} // namespace
+
 std::optional<PixelRect> HostView::rectangleBanner() const {
     if (!host_.rectangleShown()) return std::nullopt;
     const int w = std::min(units(300), frameW_), h = std::min(units(250), frameH_);
     const int left = 0, centreX = (frameW_ - w) / 2, right = frameW_ - w;
     const int top = 0, middle = (frameH_ - h) / 2, bottom = frameH_ - h;
+    // The game asks for centre bottom while its exit popup is open: the popup's question fills the
+    // bottom strip and its buttons the right-hand column, so a host sets the advertisement in the
+    // free space left of the buttons, just above the question.
+    const int questionTop = frameH_ - static_cast<int>(std::lround(kExitQuestionTop * frameH_ / 1024.0));
+    const int aboveQuestion = std::max(0, questionTop - h);
+    const int leftOfButtons = std::max(0, units(kExitButtonsLeft / 2) - w / 2);
     switch (host_.rectanglePosition()) {
         case RECT_TOP_LEFT: return PixelRect{left, top, w, h};
         case RECT_TOP_CENTER: return PixelRect{centreX, top, w, h};
         case RECT_TOP_RIGHT: return PixelRect{right, top, w, h};
-        case RECT_CENTER_BOTTOM: return PixelRect{centreX, bottom, w, h};
+        case RECT_CENTER_BOTTOM: return PixelRect{leftOfButtons, aboveQuestion, w, h};
         case RECT_BOTTOM_LEFT: return PixelRect{left, bottom, w, h};
         case RECT_BOTTOM_RIGHT: return PixelRect{right, bottom, w, h};
         default: return PixelRect{centreX, middle, w, h};  // RECT_CENTER, and numbers the host does not know

@@ -7,7 +7,7 @@
 #include "view_fit.h"
 
 #include "app/host.h"
-#include "app/simulated_host.h"
+#include "harness/simulated_host.h"
 
 #include <deque>
 #include <functional>

@@ -10,12 +10,9 @@
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/event_log.h"
-#include "engine/ui/text_field.h"
-
-#ifdef ZELVORA_HAS_RENDER
 #include "engine/render/png_io.h"
 #include "engine/render/software_renderer.h"
-#endif
+#include "engine/ui/text_field.h"
 
 #include <SDL.h>
 
@@ -136,7 +133,6 @@ fs::path newShotName(const WindowOptions& o) {
 
 // Reads the composed frame back (the render target must be `compose`) and writes it.
 bool saveComposed(SDL_Renderer* r, int w, int h, const fs::path& file, std::string& why) {
-#ifdef ZELVORA_HAS_RENDER
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) {
         why = SDL_GetError();
@@ -146,11 +142,6 @@ bool saveComposed(SDL_Renderer* r, int w, int h, const fs::path& file, std::stri
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     // Opaque everywhere (the frame is), so straight and premultiplied agree.
     return zel::png::writeArgb(file, pixels.data(), w, h, static_cast<std::size_t>(w) * 4, &why);
-#else
-    (void)r, (void)w, (void)h, (void)file;
-    why = "screenshots need the renderer";
-    return false;
-#endif
 }
 
 // ---- Drawing the host -------------------------------------------------------------------------
@@ -275,23 +266,355 @@ void drawHost(const Painter& p, const HostView& v) {
     }
 }
 
-#ifndef ZELVORA_HAS_RENDER
-// Without the software renderer the window still shows where everything is: the outline of every
-// node on show, so the game can be played and its host seen.
-void drawNodeBoxes(const Painter& p, game::Session& session) {
-    const int W = p.W, H = p.H;
-    p.fill({0, 0, W, H}, SDL_Color{24, 24, 30, 255});
-    const zel::Size design = zel::Director::getInstance()->getWinSize();
-    for (zel::Node* n : session.allNodes()) {
-        if (!n->isShown() || n->displayedFile().empty()) continue;
-        zel::Rect b = game::Session::screenBox(n);
-        const float sx = static_cast<float>(W) / design.width, sy = static_cast<float>(H) / design.height;
-        PixelRect box{static_cast<int>(b.getMinX() * sx), static_cast<int>((design.height - b.getMaxY()) * sy),
-                      std::max(1, static_cast<int>(b.size.width * sx)), std::max(1, static_cast<int>(b.size.height * sy))};
-        p.outline(box, SDL_Color{140, 200, 255, static_cast<Uint8>(std::max(60, int(n->getOpacity())))}, 1);
+
+bool isBackKey(SDL_Keycode k) { return k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK; }
+
+// ---- One run of the window --------------------------------------------------------------------
+
+// The steps of a run, in the order run() takes them: open the window, start the game in it, then
+// per frame the input, the timing, the game's frames, the picture (and a screenshot when asked).
+class WindowRun {
+public:
+    WindowRun(const WindowOptions& options, std::ostream& err, int frameW, int frameH)
+        : wo_(options), err_(err), W(frameW), H(frameH) {}
+
+    bool openWindow(std::string& why);
+    void startGame(game::SessionOptions so);
+    int loop();
+
+private:
+    // Input mapping: window events to the game's touches, back key and typing, or to the host's
+    // overlay when one covers the game.
+    void handleEvent(const SDL_Event& e);
+    void onWindowEvent(const SDL_WindowEvent& e);
+    void onMouseDown(const SDL_MouseButtonEvent& e);
+    void onMouseUp(const SDL_MouseButtonEvent& e);
+    void onKeyDown(const SDL_KeyboardEvent& e);
+    void onKeyUp(const SDL_KeyboardEvent& e);
+    ViewPoint mouseToView(int x, int y) const;
+    void liftFinger();
+
+    // Timing: how many 1/60 s frames are due now (0: not yet, after waiting for the next one).
+    int framesDue(Clock::time_point now);
+    void stepGame(int due);
+
+    // The picture: the game's frame, then the host on top, wherever the frame is shown.
+    void uploadFrame();
+    void compose(const PixelRect& place);
+    void takeShot(const fs::path& file);
+    void present();
+    void finish();
+
+    double wall() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+    const WindowOptions& wo_;
+    std::ostream& err_;
+    const int W, H;
+    Clock::time_point start_ = Clock::now();
+
+    // Destroyed in reverse: the session goes first, and while it tears the screens down they may
+    // still call the host (through the view) and play sounds.
+    std::optional<SdlVideo> sdl_;
+    Screen screen_;
+    std::optional<TextPainter> text_;
+    std::string drawnWith_;
+    std::shared_ptr<MixerAudioBackend> audio_;
+    std::optional<HostView> view_;
+    std::unique_ptr<zel::SoftwareRenderer> renderer_;
+    std::optional<game::Session> session_;
+    zel::Director* director_ = zel::Director::getInstance();
+    zel::ui::TextInput& typing_ = zel::ui::TextInput::instance();
+
+    FrameStats stats_;
+    Clock::duration frameLength_{};
+    Clock::time_point next_{};
+    Clock::time_point lastPresent_{};
+
+    enum class BackKeyTo { Nobody, Game, Host };
+    BackKeyTo backKeyTo_ = BackKeyTo::Nobody;
+    bool fingerDown_ = false, pressOnHost_ = false, minimised_ = false, quit_ = false, shotAsked_ = false;
+    int touchId_ = 1;
+    ViewPoint finger_;  // where the finger is, for a cancel
+};
+
+bool WindowRun::openWindow(std::string& why) {
+    // A game in a window, not full screen: the desktop's compositor stays on.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        why = std::string("SDL cannot open the display: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    sdl_.emplace();
+    if (!openScreen(screen_, W, H, why)) return false;
+    SDL_RendererInfo info{};
+    drawnWith_ = SDL_GetRendererInfo(screen_.renderer, &info) == 0 && info.name ? info.name : "unknown";
+    text_.emplace(screen_.renderer);
+    if (!text_->ready()) err_ << "zelvora: no font for the host's overlays (fonts-dejavu-core); they show without words\n";
+    return true;
+}
+
+void WindowRun::startGame(game::SessionOptions so) {
+    start_ = Clock::now();
+    so.bannerHeight = wo_.bannerPixels;
+    audio_ = std::make_shared<MixerAudioBackend>();
+    if (!audio_->isOpen()) err_ << "zelvora: no sound (" << audio_->openError() << ")\n";
+    session_.emplace(so);
+
+    view_.emplace(session_->host(), W, H, wo_.bannerPixels, [this] { return wall(); });
+    game::setHostBackend(std::make_shared<ObservedHost>(session_->host(), *view_));
+    zel::setURLOpener([this](const std::string& url) { view_->urlOpened(url); });
+    auto& engineAudio = zel::AudioEngine::instance();
+    engineAudio.setBackend(audio_);
+    audio_->setEffectsVolume(engineAudio.getEffectsVolume());
+    audio_->setMusicVolume(engineAudio.getBackgroundMusicVolume());
+
+    // Before the launch, so the labels the first screen makes are measured with the real fonts.
+    renderer_ = std::make_unique<zel::SoftwareRenderer>();
+    SDL_StopTextInput();
+    typing_.setKeyboardListener([](bool open) { open ? SDL_StartTextInput() : SDL_StopTextInput(); });
+
+    session_->launch();
+    zel::logDebug("window: SDL video " + std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
+                  ", drawn with " + drawnWith_ + (audio_->isOpen() ? ", sound on" : ", no sound"));
+}
+
+// ---- Input mapping ----------------------------------------------------------------------------
+
+ViewPoint WindowRun::mouseToView(int x, int y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(screen_.window, &ww, &wh);
+    return windowToView(fitFrame(ww, wh, W, H), W, H, static_cast<float>(x), static_cast<float>(y));
+}
+
+void WindowRun::liftFinger() {
+    if (!fingerDown_) return;
+    // The finger left the game without lifting over it: the game hears a cancel, never a tap.
+    director_->handleTouchCancel(touchId_++, finger_.x, finger_.y);
+    fingerDown_ = false;
+}
+
+void WindowRun::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT: onWindowEvent(e.window); break;
+        case SDL_MOUSEBUTTONDOWN: onMouseDown(e.button); break;
+        case SDL_MOUSEMOTION:
+            if (fingerDown_) {
+                finger_ = mouseToView(e.motion.x, e.motion.y);
+                director_->handleTouchMove(touchId_, finger_.x, finger_.y);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP: onMouseUp(e.button); break;
+        case SDL_KEYDOWN: onKeyDown(e.key); break;
+        case SDL_KEYUP: onKeyUp(e.key); break;
+        case SDL_TEXTINPUT:
+            if (!view_->blocksGame() && typing_.focused()) typing_.insertText(e.text.text);
+            break;
+        default: break;
     }
 }
-#endif
+
+void WindowRun::onWindowEvent(const SDL_WindowEvent& e) {
+    if (e.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
+        minimised_ = true;
+        liftFinger();
+        zel::logDebug("window minimised: the game goes to the background");
+        session_->enterBackground();
+        audio_->pauseAll();
+    } else if ((e.event == SDL_WINDOWEVENT_RESTORED || e.event == SDL_WINDOWEVENT_SHOWN ||
+                e.event == SDL_WINDOWEVENT_MAXIMIZED) &&
+               minimised_) {
+        minimised_ = false;
+        zel::logDebug("window restored: the game comes back");
+        audio_->resumeAll();
+        session_->enterForeground();
+        // Time in the background is not owed to the game.
+        next_ = Clock::now();
+    }
+}
+
+void WindowRun::onMouseDown(const SDL_MouseButtonEvent& e) {
+    if (e.button != SDL_BUTTON_LEFT || fingerDown_ || pressOnHost_) return;
+    ViewPoint p = mouseToView(e.x, e.y);
+    if (view_->blocksGame()) {
+        pressOnHost_ = true;
+    } else if (p.inside) {
+        finger_ = p;
+        director_->handleTouchBegin(touchId_, p.x, p.y);
+        fingerDown_ = true;
+    }
+}
+
+void WindowRun::onMouseUp(const SDL_MouseButtonEvent& e) {
+    if (e.button != SDL_BUTTON_LEFT) return;
+    ViewPoint p = mouseToView(e.x, e.y);
+    if (pressOnHost_) {
+        pressOnHost_ = false;
+        if (p.inside) view_->tap(p.x, p.y);
+    } else if (fingerDown_) {
+        director_->handleTouchEnd(touchId_++, p.x, p.y);
+        fingerDown_ = false;
+    }
+}
+
+void WindowRun::onKeyDown(const SDL_KeyboardEvent& e) {
+    const SDL_Keycode k = e.keysym.sym;
+    if (k == SDLK_F12) {
+        if (!e.repeat) shotAsked_ = true;
+    } else if (view_->blocksGame()) {
+        if (isBackKey(k) && !e.repeat) backKeyTo_ = BackKeyTo::Host;
+    } else if (typing_.focused()) {
+        // Typing: Backspace deletes (and repeats), Esc and Enter put the keyboard away.
+        if (k == SDLK_BACKSPACE) typing_.deleteBackward();
+        else if ((k == SDLK_ESCAPE || k == SDLK_RETURN || k == SDLK_KP_ENTER) && !e.repeat) typing_.closeIme();
+    } else if (isBackKey(k) && !e.repeat && backKeyTo_ == BackKeyTo::Nobody) {
+        director_->handleKeyPressed(zel::KeyCode::KEY_BACK);
+        backKeyTo_ = BackKeyTo::Game;
+    }
+}
+
+void WindowRun::onKeyUp(const SDL_KeyboardEvent& e) {
+    if (!isBackKey(e.keysym.sym)) return;
+    // The key goes up where it went down, even if an overlay came or went between.
+    if (backKeyTo_ == BackKeyTo::Game) director_->handleKeyReleased(zel::KeyCode::KEY_BACK);
+    else if (backKeyTo_ == BackKeyTo::Host) view_->backKey();
+    backKeyTo_ = BackKeyTo::Nobody;
+}
+
+// ---- Timing -----------------------------------------------------------------------------------
+
+int WindowRun::framesDue(Clock::time_point now) {
+    if (now < next_) {
+        std::this_thread::sleep_until(next_);
+        return 0;
+    }
+    auto due = static_cast<int>((now - next_) / frameLength_) + 1;
+    if (due > 4) {
+        // Far behind (the window was dragged, the machine stalled): the game slows down rather
+        // than racing through the missed time in one burst.
+        due = 1;
+        next_ = now;
+    }
+    return due;
+}
+
+void WindowRun::stepGame(int due) {
+    for (int i = 0; i < due; ++i) {
+        // Frames that are caught up on are not shown, so they are not drawn either.
+        director_->setRenderer(i + 1 == due ? renderer_.get() : nullptr);
+        director_->mainLoop();
+    }
+    next_ += frameLength_ * due;
+}
+
+// ---- The picture ------------------------------------------------------------------------------
+
+void WindowRun::uploadFrame() {
+    if (renderer_->width() <= 0) return;
+    if (!screen_.frame || screen_.frameTexW != renderer_->width() || screen_.frameTexH != renderer_->height()) {
+        if (screen_.frame) SDL_DestroyTexture(screen_.frame);
+        screen_.frame = SDL_CreateTexture(screen_.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          renderer_->width(), renderer_->height());
+        screen_.frameTexW = renderer_->width();
+        screen_.frameTexH = renderer_->height();
+        if (screen_.frame) SDL_SetTextureBlendMode(screen_.frame, SDL_BLENDMODE_NONE);
+        else err_ << "zelvora: the frame cannot be shown: " << SDL_GetError() << '\n';
+    }
+    if (screen_.frame)
+        SDL_UpdateTexture(screen_.frame, nullptr, renderer_->pixels(), static_cast<int>(renderer_->strideBytes()));
+}
+
+void WindowRun::compose(const PixelRect& place) {
+    Painter painter{screen_.renderer, *text_, place, W, H};
+    SDL_Rect dst{place.x, place.y, place.w, place.h};
+    if (screen_.frame) SDL_RenderCopy(screen_.renderer, screen_.frame, nullptr, &dst);
+    drawHost(painter, *view_);
+}
+
+// The frame at its own size, host and all: what the device's screen would show.
+void WindowRun::takeShot(const fs::path& file) {
+    std::string failure;
+    if (!screen_.compose)
+        screen_.compose = SDL_CreateTexture(screen_.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+    bool saved = false;
+    if (!screen_.compose) {
+        failure = SDL_GetError();
+    } else {
+        SDL_SetRenderTarget(screen_.renderer, screen_.compose);
+        compose({0, 0, W, H});
+        saved = saveComposed(screen_.renderer, W, H, file, failure);
+        SDL_SetRenderTarget(screen_.renderer, nullptr);
+    }
+    if (saved) {
+        zel::logDebug("screenshot " + file.string());
+        err_ << "zelvora: screenshot " << file.string() << '\n';
+    } else {
+        zel::logDebug("screenshot " + file.string() + " not written: " + failure);
+        err_ << "zelvora: screenshot " << file.string() << " not written: " << failure << '\n';
+    }
+}
+
+void WindowRun::present() {
+    SDL_SetRenderDrawBlendMode(screen_.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(screen_.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen_.renderer);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(screen_.renderer, &ow, &oh);
+    compose(fitFrame(ow, oh, W, H));
+    SDL_RenderPresent(screen_.renderer);
+}
+
+// ---- The frame loop ---------------------------------------------------------------------------
+
+int WindowRun::loop() {
+    frameLength_ = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(director_->getAnimationInterval()));
+    next_ = Clock::now();
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handleEvent(e);
+        if (quit_) break;
+        if (minimised_) {
+            // The frame loop stands still in the background; wake for the window coming back.
+            if (wo_.quitAfter > 0 && wall() >= wo_.quitAfter) break;
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+
+        const auto workStart = Clock::now();
+        const int due = framesDue(workStart);
+        if (due == 0) continue;
+        stepGame(due);
+        const auto stepped = Clock::now();
+        view_->tick();
+        if (view_->blocksGame()) liftFinger();
+        uploadFrame();
+
+        const bool lastFrame = view_->quitRequested() || (wo_.quitAfter > 0 && wall() >= wo_.quitAfter);
+        if (shotAsked_ || (lastFrame && !wo_.finalShot.empty())) {
+            takeShot(shotAsked_ ? newShotName(wo_) : wo_.finalShot);
+            shotAsked_ = false;
+        }
+        present();
+
+        const auto presented = Clock::now();
+        stats_.add(msBetween(workStart, stepped), msBetween(stepped, presented),
+                   lastPresent_ == Clock::time_point{} ? 0 : msBetween(lastPresent_, presented));
+        lastPresent_ = presented;
+        if (lastFrame) quit_ = true;
+    }
+    finish();
+    return 0;
+}
+
+void WindowRun::finish() {
+    zel::logDebug(stats_.summary(director_->getAnimationInterval() * 1000.0));
+    typing_.setKeyboardListener(nullptr);
+    zel::setURLOpener(nullptr);
+    director_->setRenderer(nullptr);
+    session_.reset();
+}
 
 } // namespace
 
@@ -304,275 +627,12 @@ bool displayAvailable(std::string& why) {
 }
 
 std::optional<int> run(game::SessionOptions so, const WindowOptions& wo, std::ostream& err, std::string& why) {
+    if (wo.secondsGiven) err << "zelvora: --seconds is for headless runs; the window stays until it is closed (--quit-after S)\n";
     if (!displayAvailable(why)) return std::nullopt;
-    // A game in a window, not full screen: the desktop's compositor stays on.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        why = std::string("SDL cannot open the display: ") + SDL_GetError();
-        SDL_Quit();
-        return std::nullopt;
-    }
-    SdlVideo sdl;
-    const int W = so.frameWidth, H = so.frameHeight;
-    Screen screen;
-    if (!openScreen(screen, W, H, why)) return std::nullopt;
-    SDL_RendererInfo info{};
-    const std::string drawnWith = SDL_GetRendererInfo(screen.renderer, &info) == 0 && info.name ? info.name : "unknown";
-    TextPainter text(screen.renderer);
-    if (!text.ready()) err << "zelvora: no font for the host's overlays (fonts-dejavu-core); they show without words\n";
-
-    so.bannerHeight = wo.bannerPixels;
-    const auto start = Clock::now();
-    auto wall = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-
-    // Destroyed in reverse: the session goes first, and while it tears the screens down they may
-    // still call the host (through the view) and play sounds.
-    auto audio = std::make_shared<MixerAudioBackend>();
-    if (!audio->isOpen()) err << "zelvora: no sound (" << audio->openError() << ")\n";
-    std::optional<HostView> view;
-#ifdef ZELVORA_HAS_RENDER
-    std::unique_ptr<zel::SoftwareRenderer> renderer;
-#endif
-    std::optional<game::Session> session;
-    session.emplace(so);
-
-    view.emplace(session->host(), W, H, wo.bannerPixels, wall);
-    game::setHostBackend(std::make_shared<ObservedHost>(session->host(), *view));
-    zel::setURLOpener([&view](const std::string& url) { view->urlOpened(url); });
-    auto& engineAudio = zel::AudioEngine::instance();
-    engineAudio.setBackend(audio);
-    audio->setEffectsVolume(engineAudio.getEffectsVolume());
-    audio->setMusicVolume(engineAudio.getBackgroundMusicVolume());
-
-    auto* director = zel::Director::getInstance();
-#ifdef ZELVORA_HAS_RENDER
-    // Before the launch, so the labels the first screen makes are measured with the real fonts.
-    renderer = std::make_unique<zel::SoftwareRenderer>();
-#endif
-    auto& typing = zel::ui::TextInput::instance();
-    SDL_StopTextInput();
-    typing.setKeyboardListener([](bool open) { open ? SDL_StartTextInput() : SDL_StopTextInput(); });
-
-    session->launch();
-    zel::logDebug("window: SDL video " + std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
-                  ", drawn with " + drawnWith + (audio->isOpen() ? ", sound on" : ", no sound"));
-
-    const auto frameLength = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(director->getAnimationInterval()));
-    const double budgetMs = director->getAnimationInterval() * 1000.0;
-    FrameStats stats;
-    auto next = Clock::now();
-    Clock::time_point lastPresent{};
-
-    enum class BackKeyTo { Nobody, Game, Host };
-    BackKeyTo backKeyTo = BackKeyTo::Nobody;
-    bool fingerDown = false, pressOnHost = false, minimised = false, quit = false, shotAsked = false;
-    int touchId = 1;
-    ViewPoint finger;  // where the finger is, for a cancel
-
-    auto mouseToView = [&](int x, int y) {
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(screen.window, &ww, &wh);
-        return windowToView(fitFrame(ww, wh, W, H), W, H, static_cast<float>(x), static_cast<float>(y));
-    };
-    auto liftFinger = [&] {
-        if (!fingerDown) return;
-        // The finger left the game without lifting over it: the game hears a cancel, never a tap.
-        director->handleTouchCancel(touchId++, finger.x, finger.y);
-        fingerDown = false;
-    };
-    auto isBackKey = [](SDL_Keycode k) { return k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK; };
-
-    while (!quit) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT: quit = true; break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
-                        minimised = true;
-                        liftFinger();
-                        zel::logDebug("window minimised: the game goes to the background");
-                        session->enterBackground();
-                        audio->pauseAll();
-                    } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                                e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
-                               minimised) {
-                        minimised = false;
-                        zel::logDebug("window restored: the game comes back");
-                        audio->resumeAll();
-                        session->enterForeground();
-                        // Time in the background is not owed to the game.
-                        next = Clock::now();
-                    }
-                    break;
-                case SDL_MOUSEBUTTONDOWN: {
-                    if (e.button.button != SDL_BUTTON_LEFT || fingerDown || pressOnHost) break;
-                    ViewPoint p = mouseToView(e.button.x, e.button.y);
-                    if (view->blocksGame()) {
-                        pressOnHost = true;
-                    } else if (p.inside) {
-                        finger = p;
-                        director->handleTouchBegin(touchId, p.x, p.y);
-                        fingerDown = true;
-                    }
-                    break;
-                }
-                case SDL_MOUSEMOTION:
-                    if (fingerDown) {
-                        finger = mouseToView(e.motion.x, e.motion.y);
-                        director->handleTouchMove(touchId, finger.x, finger.y);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP: {
-                    if (e.button.button != SDL_BUTTON_LEFT) break;
-                    ViewPoint p = mouseToView(e.button.x, e.button.y);
-                    if (pressOnHost) {
-                        pressOnHost = false;
-                        if (p.inside) view->tap(p.x, p.y);
-                    } else if (fingerDown) {
-                        director->handleTouchEnd(touchId++, p.x, p.y);
-                        fingerDown = false;
-                    }
-                    break;
-                }
-                case SDL_KEYDOWN: {
-                    const SDL_Keycode k = e.key.keysym.sym;
-                    if (k == SDLK_F12) {
-                        if (!e.key.repeat) shotAsked = true;
-                    } else if (view->blocksGame()) {
-                        if (isBackKey(k) && !e.key.repeat) backKeyTo = BackKeyTo::Host;
-                    } else if (typing.focused()) {
-                        // Typing: Backspace deletes (and repeats), Esc and Enter put the keyboard away.
-                        if (k == SDLK_BACKSPACE) typing.deleteBackward();
-                        else if ((k == SDLK_ESCAPE || k == SDLK_RETURN || k == SDLK_KP_ENTER) && !e.key.repeat) typing.closeIme();
-                    } else if (isBackKey(k) && !e.key.repeat && backKeyTo == BackKeyTo::Nobody) {
-                        director->handleKeyPressed(zel::KeyCode::KEY_BACK);
-                        backKeyTo = BackKeyTo::Game;
-                    }
-                    break;
-                }
-                case SDL_KEYUP:
-                    if (!isBackKey(e.key.keysym.sym)) break;
-                    // The key goes up where it went down, even if an overlay came or went between.
-                    if (backKeyTo == BackKeyTo::Game) director->handleKeyReleased(zel::KeyCode::KEY_BACK);
-                    else if (backKeyTo == BackKeyTo::Host) view->backKey();
-                    backKeyTo = BackKeyTo::Nobody;
-                    break;
-                case SDL_TEXTINPUT:
-                    if (!view->blocksGame() && typing.focused()) typing.insertText(e.text.text);
-                    break;
-                default: break;
-            }
-        }
-        if (quit) break;
-        if (minimised) {
-            // The frame loop stands still in the background; wake for the window coming back.
-            if (wo.quitAfter > 0 && wall() >= wo.quitAfter) break;
-            SDL_WaitEventTimeout(nullptr, 100);
-            continue;
-        }
-
-        auto now = Clock::now();
-        if (now < next) {
-            std::this_thread::sleep_until(next);
-            continue;
-        }
-        const auto workStart = now;
-        auto due = static_cast<int>((now - next) / frameLength) + 1;
-        if (due > 4) {
-            // Far behind (the window was dragged, the machine stalled): the game slows down
-            // rather than racing through the missed time in one burst.
-            due = 1;
-            next = now;
-        }
-        for (int i = 0; i < due; ++i) {
-#ifdef ZELVORA_HAS_RENDER
-            // Frames that are caught up on are not shown, so they are not drawn either.
-            director->setRenderer(i + 1 == due ? renderer.get() : nullptr);
-#endif
-            director->mainLoop();
-        }
-        next += frameLength * due;
-        const auto stepped = Clock::now();
-        view->tick();
-        if (view->blocksGame()) liftFinger();
-
-#ifdef ZELVORA_HAS_RENDER
-        if (renderer->width() > 0) {
-            if (!screen.frame || screen.frameTexW != renderer->width() || screen.frameTexH != renderer->height()) {
-                if (screen.frame) SDL_DestroyTexture(screen.frame);
-                screen.frame = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                                 renderer->width(), renderer->height());
-                screen.frameTexW = renderer->width();
-                screen.frameTexH = renderer->height();
-                if (screen.frame) SDL_SetTextureBlendMode(screen.frame, SDL_BLENDMODE_NONE);
-                else err << "zelvora: the frame cannot be shown: " << SDL_GetError() << '\n';
-            }
-            if (screen.frame)
-                SDL_UpdateTexture(screen.frame, nullptr, renderer->pixels(), static_cast<int>(renderer->strideBytes()));
-        }
-#endif
-        // The game, then the host on top, wherever the frame is shown.
-        auto compose = [&](const PixelRect& place) {
-            Painter painter{screen.renderer, text, place, W, H};
-#ifdef ZELVORA_HAS_RENDER
-            SDL_Rect dst{place.x, place.y, place.w, place.h};
-            if (screen.frame) SDL_RenderCopy(screen.renderer, screen.frame, nullptr, &dst);
-#else
-            drawNodeBoxes(painter, *session);
-#endif
-            drawHost(painter, *view);
-        };
-
-        const bool lastFrame = view->quitRequested() || (wo.quitAfter > 0 && wall() >= wo.quitAfter);
-        if (shotAsked || (lastFrame && !wo.finalShot.empty())) {
-            // The frame at its own size, host and all: what the device's screen would show.
-            fs::path file = shotAsked ? newShotName(wo) : wo.finalShot;
-            std::string failure;
-            if (!screen.compose)
-                screen.compose = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
-            bool saved = false;
-            if (!screen.compose) {
-                failure = SDL_GetError();
-            } else {
-                SDL_SetRenderTarget(screen.renderer, screen.compose);
-                compose({0, 0, W, H});
-                saved = saveComposed(screen.renderer, W, H, file, failure);
-                SDL_SetRenderTarget(screen.renderer, nullptr);
-            }
-            if (saved) {
-                zel::logDebug("screenshot " + file.string());
-                err << "zelvora: screenshot " << file.string() << '\n';
-            } else {
-                zel::logDebug("screenshot " + file.string() + " not written: " + failure);
-                err << "zelvora: screenshot " << file.string() << " not written: " << failure << '\n';
-            }
-            shotAsked = false;
-        }
-
-        SDL_SetRenderDrawBlendMode(screen.renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(screen.renderer);
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(screen.renderer, &ow, &oh);
-        compose(fitFrame(ow, oh, W, H));
-        SDL_RenderPresent(screen.renderer);
-
-        const auto presented = Clock::now();
-        stats.add(msBetween(workStart, stepped), msBetween(stepped, presented), lastPresent == Clock::time_point{} ? 0 : msBetween(lastPresent, presented));
-        lastPresent = presented;
-        if (lastFrame) quit = true;
-    }
-
-    zel::logDebug(stats.summary(budgetMs));
-    typing.setKeyboardListener(nullptr);
-    zel::setURLOpener(nullptr);
-#ifdef ZELVORA_HAS_RENDER
-    director->setRenderer(nullptr);
-#endif
-    session.reset();
-    return 0;
+    WindowRun window(wo, err, so.frameWidth, so.frameHeight);
+    if (!window.openWindow(why)) return std::nullopt;
+    window.startGame(std::move(so));
+    return window.loop();
 }
 
 } // namespace window

@@ -4,7 +4,7 @@
 // simulated host drawn on top (banners, advertisements, the rewarded video, the exit prompt).
 #pragma once
 
-#include "app/session.h"
+#include "harness/session.h"
 
 #include <filesystem>
 #include <iosfwd>
@@ -16,11 +16,13 @@ namespace window {
 struct WindowOptions {
     int bannerPixels = 100;       // the simulated host's bottom banner, device pixels
     double quitAfter = 0;         // wall-clock seconds; 0: until the window is closed
+    bool secondsGiven = false;    // --seconds was given, which a window does not heed
     std::filesystem::path shots;  // F12 writes here; empty: the current folder
     std::filesystem::path finalShot;  // written from the last frame when the window closes
 };
 
-// Whether a window could be opened here at all; `why` says why not.
+// Whether a window could be opened here at all; `why` says why not. A build without the window
+// part (desktop/window/no_window.cpp) never opens one.
 bool displayAvailable(std::string& why);
 
 // Plays the game until the window is closed, the exit prompt is answered yes, or quitAfter runs

@@ -1,6 +1,8 @@
 // Particle files, the emitter simulation and the ParticleSystem node's frames and drawing.
 #include "engine/particles.h"
 
+#include "number_range.h"
+
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/draw.h"
@@ -50,7 +52,9 @@ public:
         auto [ptr, ec] = std::from_chars(first, last, d);
         if (t.empty() || ec != std::errc() || ptr != last || !std::isfinite(d))
             throw ConfigError{"line " + std::to_string(v.line) + ": " + key + " is not a number (\"" + t + "\")"};
-        return static_cast<float>(d);
+        const std::optional<float> f = detail::toFloat(d);
+        if (!f) throw ConfigError{"line " + std::to_string(v.line) + ": " + key + " " + t + " is out of range"};
+        return *f;
     }
 
     std::string text(const std::string& key) const {
@@ -74,7 +78,8 @@ private:
 BlendFactor blendFactor(const Fields& f, const std::string& key, BlendFactor fallback) {
     if (!f.has(key)) return fallback;
     const float v = f.number(key, 0);
-    switch (static_cast<int>(v)) {
+    const std::optional<int> code = detail::toWholeInt(v);
+    switch (code.value_or(-1)) {
     case 0: return BlendFactor::ZERO;
     case 1: return BlendFactor::ONE;
     case 0x300: return BlendFactor::SRC_COLOR;
@@ -87,7 +92,7 @@ BlendFactor blendFactor(const Fields& f, const std::string& key, BlendFactor fal
     case 0x307: return BlendFactor::ONE_MINUS_DST_COLOR;
     default: break;
     }
-    throw ConfigError{"line " + std::to_string(f.line(key)) + ": " + key + " " + std::to_string(static_cast<int>(v)) +
+    throw ConfigError{"line " + std::to_string(f.line(key)) + ": " + key + " " + detail::numberText(v) +
                       " is not a blend factor"};
 }
 
@@ -157,16 +162,16 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view xml, std::str
     try {
         const Fields f(*dict);
         ParticleConfig c;
-        const int emitterType = static_cast<int>(f.number("emitterType", 0));
+        const int emitterType = detail::toWholeInt(f.number("emitterType", 0)).value_or(-1);
         if (emitterType != 0 && emitterType != 1)
             throw ConfigError{"line " + std::to_string(f.line("emitterType")) + ": emitterType " +
                               std::to_string(emitterType) + " is neither 0 (gravity) nor 1 (radius)"};
         c.mode = emitterType == 1 ? ParticleConfig::Mode::Radius : ParticleConfig::Mode::Gravity;
-        const int positionType = static_cast<int>(f.number("positionType", 0));
+        const int positionType = detail::clampToInt(f.number("positionType", 0), -1, 3);
         c.positionType = positionType == 1   ? ParticleConfig::PositionType::Relative
                          : positionType == 2 ? ParticleConfig::PositionType::Grouped
                                              : ParticleConfig::PositionType::Free;
-        c.maxParticles = std::clamp(static_cast<int>(f.number("maxParticles", 0)), 0, kMaxParticles);
+        c.maxParticles = detail::clampToInt(f.number("maxParticles", 0), 0, kMaxParticles);
         c.duration = f.number("duration", -1);
         c.emissionRate = f.number("emissionRate", -1);
         c.life = f.number("particleLifespan", 1);

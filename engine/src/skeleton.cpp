@@ -2,6 +2,8 @@
 
 #include "engine/json.h"
 
+#include "number_range.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -34,7 +36,9 @@ bool readNumber(Reader& r, const json::Value& obj, std::string_view key, float& 
     const json::Value* v = obj.find(key);
     if (!v) return required ? r.fail(where + ": " + inQuotes(key) + " is missing") : true;
     if (!v->isNumber()) return r.fail(where + ": " + inQuotes(key) + " must be a number");
-    out = static_cast<float>(v->asNumber());
+    const std::optional<float> f = detail::toFloat(v->asNumber());
+    if (!f) return r.fail(where + ": " + inQuotes(key) + " is out of range");
+    out = *f;
     return true;
 }
 
@@ -52,7 +56,9 @@ bool readColor(Reader& r, const json::Value& arr, std::size_t first, SkeletonCol
     float c[4];
     for (std::size_t i = 0; i < 4; ++i) {
         if (!arr.at(first + i).isNumber()) return r.fail(where + ": a colour needs four numbers (red, green, blue, alpha, 0 to 1)");
-        c[i] = static_cast<float>(arr.at(first + i).asNumber());
+        const double d = arr.at(first + i).asNumber();
+        if (!(d >= 0 && d <= 1)) return r.fail(where + ": colour components go from 0 to 1");
+        c[i] = static_cast<float>(d);
         if (c[i] < 0 || c[i] > 1) return r.fail(where + ": colour components go from 0 to 1");
     }
     out = {c[0], c[1], c[2], c[3]};
@@ -66,7 +72,7 @@ bool checkHeader(Reader& r, const json::Value& doc, std::string_view format, std
         return r.fail(std::string("not a ") + std::string(what) + " file: \"format\" must be " + inQuotes(format));
     const json::Value& ver = doc["version"];
     if (!ver.isNull() && (!ver.isNumber() || ver.asNumber() < 1 || ver.asNumber() > kVersion))
-        return r.fail("version " + std::to_string(static_cast<int>(ver.asNumber())) + " is not supported (this engine reads version " +
+        return r.fail("version " + (ver.isNumber() ? detail::numberText(ver.asNumber()) : std::string("?")) + " is not supported (this engine reads version " +
                       std::to_string(kVersion) + ")");
     return true;
 }
@@ -81,7 +87,9 @@ bool readKeyTimes(Reader& r, const json::Value& keys, std::size_t width, const s
         if (!k.isArray() || k.size() != width || !k.at(0).isNumber())
             return r.fail(where + ": key " + std::to_string(i + 1) + " must be [time" +
                           (width == 2 ? ", value]" : width == 3 ? ", x, y]" : ", ...]"));
-        float t = static_cast<float>(k.at(0).asNumber());
+        const std::optional<float> time = detail::toFloat(k.at(0).asNumber());
+        if (!time) return r.fail(where + ": key " + std::to_string(i + 1) + " has a time out of range");
+        float t = *time;
         if (t < 0) return r.fail(where + ": key " + std::to_string(i + 1) + " has a negative time");
         if (t < last) return r.fail(where + ": key " + std::to_string(i + 1) + " comes before the key ahead of it");
         last = t;
@@ -93,7 +101,47 @@ bool readKeyTimes(Reader& r, const json::Value& keys, std::size_t width, const s
 bool readNumbers(Reader& r, const json::Value& k, std::size_t from, float* out, std::size_t n, const std::string& where) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!k.at(from + i).isNumber()) return r.fail(where + ": key values must be numbers");
-        out[i] = static_cast<float>(k.at(from + i).asNumber());
+        const std::optional<float> f = detail::toFloat(k.at(from + i).asNumber());
+        if (!f) return r.fail(where + ": a key value is out of range");
+        out[i] = *f;
+    }
+    return true;
+}
+
+// How an animation names one kind of timeline target: its field ("bones"), one target ("bone"),
+// and the sentence for a timeline kind it does not have.
+struct TimelineField {
+    const char* field;
+    const char* target;
+    const char* kinds;
+};
+
+// Bone and slot timelines share their shape: an object of targets by name, each an object of
+// timelines by kind, each an array of keys. `readKind` reads one timeline into the target's and
+// answers nullopt for a kind the target does not have.
+template <class Timeline, class Find, class ReadKind, class SetTarget>
+bool readTimelines(Reader& r, const json::Value& animation, const std::string& where, TimelineField f, Find find,
+                   ReadKind readKind, SetTarget setTarget, std::vector<Timeline>& out) {
+    const json::Value& all = animation[f.field];
+    if (!all.isNull() && !all.isObject())
+        return r.fail(where + ": " + inQuotes(f.field) + " must be an object");
+    for (std::size_t j = 0; j < all.size(); ++j) {
+        Timeline tl;
+        const std::string& name = all.keys()[j];
+        std::string w = where + ", " + f.target + " " + inQuotes(name);
+        int target = find(name);
+        if (target < 0) return r.fail(w + ": the " + f.target + " does not exist");
+        setTarget(tl, target);
+        const json::Value& t = all.items()[j];
+        if (!t.isObject()) return r.fail(w + " must be an object of timelines");
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            const std::string& kind = t.keys()[k];
+            std::string wk = w + ", " + kind;
+            std::optional<bool> ok = readKind(tl, kind, t.items()[k], wk);
+            if (!ok) return r.fail(wk + ": " + f.kinds);
+            if (!*ok) return false;
+        }
+        out.push_back(std::move(tl));
     }
     return true;
 }
@@ -234,85 +282,58 @@ std::optional<SkeletonData> SkeletonData::parse(std::string_view text, std::stri
         std::string where = "animation " + inQuotes(an.name);
         if (!a.isObject()) return done(r.fail(where + " must be an object"));
         float lastKey = 0;
-        const json::Value& bt = a["bones"];
-        if (!bt.isNull() && !bt.isObject()) return done(r.fail(where + ": \"bones\" must be an object"));
-        for (std::size_t j = 0; j < bt.size(); ++j) {
-            BoneTimeline tl;
-            const std::string& boneName = bt.keys()[j];
-            std::string w = where + ", bone " + inQuotes(boneName);
-            tl.bone = sk.findBone(boneName);
-            if (tl.bone < 0) return done(r.fail(w + ": the bone does not exist"));
-            const json::Value& t = bt.items()[j];
-            if (!t.isObject()) return done(r.fail(w + " must be an object of timelines"));
-            for (std::size_t k = 0; k < t.size(); ++k) {
-                const std::string& kind = t.keys()[k];
-                const json::Value& keys = t.items()[k];
-                std::string wk = w + ", " + kind;
-                bool ok = true;
-                if (kind == "rotate") {
-                    ok = readKeyTimes(r, keys, 2, wk, [&](const json::Value& key, float time) {
+        auto keep = [&lastKey](float time) {
+            lastKey = std::max(lastKey, time);
+            return true;
+        };
+        bool bonesRead = readTimelines<BoneTimeline>(
+            r, a, where, {"bones", "bone", "bones have rotate, translate and scale timelines"},
+            [&](const std::string& name) { return sk.findBone(name); },
+            [&](BoneTimeline& tl, const std::string& kind, const json::Value& keys, const std::string& wk) -> std::optional<bool> {
+                if (kind == "rotate")
+                    return readKeyTimes(r, keys, 2, wk, [&](const json::Value& key, float time) {
                         RotateKey rk{time, 0};
                         if (!readNumbers(r, key, 1, &rk.angle, 1, wk)) return false;
                         tl.rotate.push_back(rk);
-                        lastKey = std::max(lastKey, time);
-                        return true;
+                        return keep(time);
                     });
-                } else if (kind == "translate" || kind == "scale") {
+                if (kind == "translate" || kind == "scale") {
                     auto& out = kind == "translate" ? tl.translate : tl.scale;
-                    ok = readKeyTimes(r, keys, 3, wk, [&](const json::Value& key, float time) {
+                    return readKeyTimes(r, keys, 3, wk, [&](const json::Value& key, float time) {
                         float xy[2];
                         if (!readNumbers(r, key, 1, xy, 2, wk)) return false;
                         out.push_back({time, xy[0], xy[1]});
-                        lastKey = std::max(lastKey, time);
-                        return true;
+                        return keep(time);
                     });
-                } else {
-                    return done(r.fail(wk + ": bones have rotate, translate and scale timelines"));
                 }
-                if (!ok) return done(false);
-            }
-            an.bones.push_back(std::move(tl));
-        }
-        const json::Value& st = a["slots"];
-        if (!st.isNull() && !st.isObject()) return done(r.fail(where + ": \"slots\" must be an object"));
-        for (std::size_t j = 0; j < st.size(); ++j) {
-            SlotTimeline tl;
-            const std::string& slotName = st.keys()[j];
-            std::string w = where + ", slot " + inQuotes(slotName);
-            tl.slot = sk.findSlot(slotName);
-            if (tl.slot < 0) return done(r.fail(w + ": the slot does not exist"));
-            const json::Value& t = st.items()[j];
-            if (!t.isObject()) return done(r.fail(w + " must be an object of timelines"));
-            for (std::size_t k = 0; k < t.size(); ++k) {
-                const std::string& kind = t.keys()[k];
-                const json::Value& keys = t.items()[k];
-                std::string wk = w + ", " + kind;
-                bool ok = true;
-                if (kind == "color") {
-                    ok = readKeyTimes(r, keys, 5, wk, [&](const json::Value& key, float time) {
+                return std::nullopt;
+            },
+            [](BoneTimeline& tl, int target) { tl.bone = target; }, an.bones);
+        if (!bonesRead) return done(false);
+        bool slotsRead = readTimelines<SlotTimeline>(
+            r, a, where, {"slots", "slot", "slots have color and attachment timelines"},
+            [&](const std::string& name) { return sk.findSlot(name); },
+            [&](SlotTimeline& tl, const std::string& kind, const json::Value& keys, const std::string& wk) -> std::optional<bool> {
+                if (kind == "color")
+                    return readKeyTimes(r, keys, 5, wk, [&](const json::Value& key, float time) {
                         ColorKey ck{time, {}};
                         if (!readColor(r, key, 1, ck.color, wk)) return false;
                         tl.color.push_back(ck);
-                        lastKey = std::max(lastKey, time);
-                        return true;
+                        return keep(time);
                     });
-                } else if (kind == "attachment") {
-                    ok = readKeyTimes(r, keys, 2, wk, [&](const json::Value& key, float time) {
+                if (kind == "attachment")
+                    return readKeyTimes(r, keys, 2, wk, [&](const json::Value& key, float time) {
                         const json::Value& n = key.at(1);
                         if (!n.isNull() && !n.isString()) return r.fail(wk + ": an attachment key names an attachment or is null");
                         if (n.isString() && !sk.findAttachment(tl.slot, n.asString()))
                             return r.fail(wk + ": attachment " + inQuotes(n.asString()) + " is not defined for this slot");
                         tl.attachment.push_back({time, n.asString()});
-                        lastKey = std::max(lastKey, time);
-                        return true;
+                        return keep(time);
                     });
-                } else {
-                    return done(r.fail(wk + ": slots have color and attachment timelines"));
-                }
-                if (!ok) return done(false);
-            }
-            an.slots.push_back(std::move(tl));
-        }
+                return std::nullopt;
+            },
+            [](SlotTimeline& tl, int target) { tl.slot = target; }, an.slots);
+        if (!slotsRead) return done(false);
         an.duration = lastKey;
         if (!readNumber(r, a, "duration", an.duration, where)) return done(false);
         if (an.duration < 0) return done(r.fail(where + ": the duration cannot be negative"));
@@ -379,8 +400,9 @@ std::optional<AtlasData> AtlasData::parse(std::string_view text, std::string* er
         if (!readString(r, pg, "image", page.image, where, true) || !readNumber(r, pg, "width", w, where, true) ||
             !readNumber(r, pg, "height", h, where, true))
             return done(false);
-        if (w < 1 || h < 1 || w != std::floor(w) || h != std::floor(h))
-            return done(r.fail(where + ": width and height are whole pixels, at least 1"));
+        // A page beyond 32768 pixels a side is no image this engine can hold.
+        if (w < 1 || h < 1 || w != std::floor(w) || h != std::floor(h) || w > 32768 || h > 32768)
+            return done(r.fail(where + ": width and height are whole pixels, 1 to 32768"));
         page.width = static_cast<int>(w);
         page.height = static_cast<int>(h);
         const json::Value& regions = pg["regions"];
@@ -398,7 +420,8 @@ std::optional<AtlasData> AtlasData::parse(std::string_view text, std::string* er
                 !readNumber(r, rg, "width", v[2], rw, true) || !readNumber(r, rg, "height", v[3], rw, true))
                 return done(false);
             for (float f : v)
-                if (f != std::floor(f) || f < 0) return done(r.fail(rw + ": positions and sizes are whole pixels"));
+                if (f != std::floor(f) || f < 0 || f > 32768)
+                    return done(r.fail(rw + ": positions and sizes are whole pixels within a page"));
             region.page = static_cast<int>(p);
             region.x = static_cast<int>(v[0]);
             region.y = static_cast<int>(v[1]);

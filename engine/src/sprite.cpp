@@ -17,11 +17,18 @@ TextureHandle TextureCache::get(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second;
     auto tex = std::make_shared<Texture>();
     tex->file = file;
-    if (auto size = Assets::instance().imageSize(file)) {
+    const Assets& assets = Assets::instance();
+    if (auto size = assets.imageSize(file)) {
         tex->size = *size;
+        if (!assets.isManifestMode() && (size->width <= 0 || size->height <= 0))
+            logDebug("image " + file + " has no pixels (0 x 0 in its header); it draws as nothing");
     } else {
         tex->missing = true;
-        logDebug("missing image: " + file);
+        // A file that is there but is no PNG is a different fault for an artist than no file.
+        if (!assets.isManifestMode() && assets.fullPath(file))
+            logDebug("image " + file + " is not a readable PNG (empty, cut short or another kind of file); it draws as nothing");
+        else
+            logDebug("missing image: " + file);
     }
     textures_.emplace(file, tex);
     return tex;

@@ -12,6 +12,8 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zel {
@@ -21,6 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kHeader = "zel-store 1";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Far beyond any real save (a few hundred bytes); what lies past it is not a store of ours.
+constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
@@ -75,35 +80,69 @@ std::optional<std::string> unescapeKey(std::string_view text) {
     return out;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
+// Missing: nothing there yet. Unusable: something we must leave alone (no permission, a folder,
+// a pipe or a device, a file far too large): it may be the player's progress or not ours at all.
+enum class ReadResult { Ok, Missing, Unusable };
 
-// POSIX reads rather than streams so a directory or a permission problem at the path is told
-// apart from a file that simply is not there yet.
+// POSIX reads rather than streams so a folder or a permission problem at the path is told apart
+// from a file that simply is not there yet; non-blocking, so a FIFO at the path cannot hang the
+// launch, and capped, so a device cannot be read without end.
 ReadResult readWholeFile(const fs::path& file, std::string& out, std::string& why) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         int err = errno;
-        // ENOTDIR: a parent component is a file, so there is nothing of ours to keep aside.
+        // ENOTDIR: a parent component is a file, so there is nothing of ours there.
         if (err == ENOENT || err == ENOTDIR) return ReadResult::Missing;
-        why = "cannot open: " + errnoText(err);
-        return ReadResult::Failed;
+        why = err == EISDIR ? std::string("it is a folder") : "cannot open: " + errnoText(err);
+        return ReadResult::Unusable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+        ::close(fd);
+        return ReadResult::Unusable;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+        why = "it is " + std::to_string(st.st_size) + " bytes, more than a store can be";
+        ::close(fd);
+        return ReadResult::Unusable;
     }
     out.clear();
-    char buf[4096];
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
             out.append(buf, static_cast<std::size_t>(n));
+            if (out.size() > kMaxFileBytes) {
+                why = "it grew past the size a store can be while being read";
+                ::close(fd);
+                return ReadResult::Unusable;
+            }
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
             why = "cannot read: " + errnoText(errno);
             ::close(fd);
-            return ReadResult::Failed;
+            return ReadResult::Unusable;
         }
     }
     ::close(fd);
     return ReadResult::Ok;
+}
+
+// Where the bytes of `file` really live: a symbolic link is followed so that a save replaces
+// the link's target and the link itself stays.
+fs::path resolveLinks(const fs::path& file) {
+    fs::path p = file;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) return p;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p;
 }
 
 struct Parsed {
@@ -136,9 +175,18 @@ bool parseLine(std::string_view line, Parsed& out) {
 // Returns an empty string on success, otherwise why the contents were rejected.
 template <class Map>
 std::string parseContents(std::string_view text, Map& values) {
+    // An editor may have added a byte-order mark or turned the line ends into CRLF; the content
+    // is still the player's. (A raw CR cannot be part of a key: keys write it as "\\r".)
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     if (text.empty()) return "empty file";
+    auto lineAt = [&](std::size_t from, std::size_t nl) {
+        std::string_view line = text.substr(from, nl - from);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    };
     std::size_t pos = text.find('\n');
-    if (text.substr(0, pos) != kHeader) return "unknown header";
+    if (lineAt(0, pos == std::string_view::npos ? text.size() : pos) != kHeader) return "unknown header";
+    if (pos == std::string_view::npos) return "line 1 is cut short";
     ++pos;
     std::size_t lineNo = 1;
     while (pos < text.size()) {
@@ -147,7 +195,7 @@ std::string parseContents(std::string_view text, Map& values) {
         // Every line we write ends in '\n', so a bare tail means the file was cut short.
         if (nl == std::string_view::npos) return "line " + std::to_string(lineNo) + " is cut short";
         Parsed p;
-        if (!parseLine(text.substr(pos, nl - pos), p)) return "malformed line " + std::to_string(lineNo);
+        if (!parseLine(lineAt(pos, nl), p)) return "malformed line " + std::to_string(lineNo);
         if (!values.emplace(std::move(p.key), typename Map::mapped_type{p.kind, p.number}).second)
             return "duplicate key on line " + std::to_string(lineNo);
         pos = nl + 1;
@@ -202,8 +250,17 @@ KeyValueStore& KeyValueStore::instance() {
     return store;
 }
 
+KeyValueStore::~KeyValueStore() { unlock(); }
+
+void KeyValueStore::unlock() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+}
+
 void KeyValueStore::openInMemory() {
+    unlock();
     file_.clear();
+    sharedWithAnotherProcess_ = false;
     values_.clear();
 }
 
@@ -211,12 +268,23 @@ void KeyValueStore::open(const std::filesystem::path& file) {
     openInMemory();
     if (file.empty()) return;
     file_ = file;
+    const fs::path target = resolveLinks(file_);
 
     std::string text;
     std::string why;
-    switch (readWholeFile(file_, text, why)) {
-    case ReadResult::Missing: return;
-    case ReadResult::Failed: break;
+    const ReadResult read = readWholeFile(target, text, why);
+    if (read == ReadResult::Unusable) {
+        logDebug("store: cannot use " + quoted(file_) + " (" + why +
+                 "); left as it is, the game runs on defaults kept in memory");
+        openInMemory();
+        return;
+    }
+    // A folder that does not exist yet holds no other process's lock; the first flush takes it.
+    std::error_code ec;
+    if (fs::is_directory(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec)) acquireLock(target);
+    switch (read) {
+    case ReadResult::Missing:
+    case ReadResult::Unusable: return;
     case ReadResult::Ok: {
         std::map<std::string, Value> loaded;
         why = parseContents(text, loaded);
@@ -227,7 +295,43 @@ void KeyValueStore::open(const std::filesystem::path& file) {
         break;
     }
     }
-    setAside(file_, why);
+    setAside(target, why);
+}
+
+// One writer per store: a second game process on the same file would race the first one's saves.
+// The lock lives beside the file (the file itself is replaced on every save) and is held for as
+// long as the store stays open. Returns false when another process holds it.
+bool KeyValueStore::acquireLock(const std::filesystem::path& target) {
+    if (lockFd_ >= 0) return true;
+    if (sharedWithAnotherProcess_) return false;
+    const fs::path lockFile = withSuffix(target, ".lock");
+    lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // A folder we cannot create files in cannot take a save either; the flush will say so.
+    if (lockFd_ < 0) return true;
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        unlock();
+        sharedWithAnotherProcess_ = true;
+        logDebug("store: " + quoted(file_) +
+                 " is in use by another game process; this one reads it but keeps its changes in memory only");
+        return false;
+    }
+    removeLeftoverTemporaries(target);
+    return true;
+}
+
+// Temporary files of saves that a crash or a kill cut short. Only the holder of the lock may
+// remove them: another process's save in progress would have one too.
+void KeyValueStore::removeLeftoverTemporaries(const std::filesystem::path& target) {
+    const std::string prefix = target.filename().string() + ".tmp";
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 const KeyValueStore::Value* KeyValueStore::find(const std::string& key) const {
@@ -273,6 +377,10 @@ bool KeyValueStore::flush() {
         logDebug("store: in memory, flush writes nothing");
         return true;
     }
+    if (sharedWithAnotherProcess_) {
+        logDebug("store: " + quoted(file_) + " belongs to another game process; changes kept in memory only");
+        return false;
+    }
     auto fail = [this](const std::string& why) {
         logDebug("store: flush of " + quoted(file_) + " failed: " + why + "; values kept in memory");
         return false;
@@ -290,15 +398,22 @@ bool KeyValueStore::flush() {
         text += '\n';
     }
 
-    const fs::path dir = file_.parent_path();
+    const fs::path target = resolveLinks(file_);
+    const fs::path dir = target.parent_path();
     if (!dir.empty()) {
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec) return fail("cannot create directory " + quoted(dir) + ": " + ec.message());
     }
+    if (!acquireLock(target)) {
+        logDebug("store: " + quoted(file_) + " belongs to another game process; changes kept in memory only");
+        return false;
+    }
 
-    const fs::path tmp = withSuffix(file_, ".tmp");
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    // Unique per process and save, so no two writers ever share one temporary file.
+    static unsigned saves = 0;
+    const fs::path tmp = withSuffix(target, ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++saves));
+    std::FILE* f = std::fopen(tmp.c_str(), "wbx");
     if (!f) return fail("cannot create " + quoted(tmp) + ": " + errnoText(errno));
     std::string why;
     if (!writeAll(f, text) || std::fflush(f) != 0)
@@ -312,17 +427,21 @@ bool KeyValueStore::flush() {
         return fail(why);
     }
 
+    if (flushObserver_) flushObserver_("synced file");
     if (beforeRename_ && !beforeRename_()) return fail("interrupted before the rename");
 
     std::error_code ec;
-    fs::rename(tmp, file_, ec);
+    fs::rename(tmp, target, ec);
     if (ec) {
         std::error_code ignored;
         fs::remove(tmp, ignored);
         return fail("cannot rename " + quoted(tmp) + ": " + ec.message());
     }
+    if (flushObserver_) flushObserver_("renamed");
+    removeLeftoverTemporaries(target);
     why = syncDirectory(dir);
     if (!why.empty()) return fail(why);
+    if (flushObserver_) flushObserver_("synced folder");
     return true;
 }
 

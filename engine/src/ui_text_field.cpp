@@ -190,7 +190,14 @@ void TextField::remeasure() {
     const std::string& shown = text_.empty() ? placeholder_ : text_;
     textSize_ = FontMetrics::current().measure(fontFile_, fontSize_, shown);
     const bool fixed = areaSize_.width > 0 || areaSize_.height > 0;
-    setContentSize(fixed ? areaSize_ : textSize_);
+    Size size = fixed ? areaSize_ : textSize_;
+    if (!fixed && maxTextWidth_ > 0) size.width = std::min(size.width, maxTextWidth_);
+    setContentSize(size);
+}
+
+void TextField::setMaxTextWidth(float width) {
+    maxTextWidth_ = std::max(0.0f, width);
+    remeasure();
 }
 
 bool TextField::insertText(std::string_view input) {
@@ -256,12 +263,16 @@ void TextField::draw(DrawContext& ctx, const DrawState& state) const {
     const std::string& shown = placeholder ? placeholder_ : text_;
     if (shown.empty()) return;
     const Size& box = getContentSize();
+    // A name wider than its field is drawn smaller rather than past the field's edge: the whole
+    // name stays readable and the card around it untouched.
+    const float fit = box.width > 0 && textSize_.width > box.width ? box.width / textSize_.width : 1.0f;
+    const float shownWidth = textSize_.width * fit, shownHeight = textSize_.height * fit;
     float dx = 0;
-    if (alignment_ == TextHAlignment::CENTER) dx = (box.width - textSize_.width) / 2;
-    if (alignment_ == TextHAlignment::RIGHT) dx = box.width - textSize_.width;
-    const float dy = (box.height - textSize_.height) / 2;
+    if (alignment_ == TextHAlignment::CENTER) dx = (box.width - shownWidth) / 2;
+    if (alignment_ == TextHAlignment::RIGHT) dx = box.width - shownWidth;
+    const float dy = (box.height - shownHeight) / 2;
     DrawState placed = state;
-    placed.transform = state.transform.concat(AffineTransform{1, 0, 0, 1, dx, dy});
+    placed.transform = state.transform.concat(AffineTransform{fit, 0, 0, fit, dx, dy});
 
     TextCommand cmd;
     cmd.text = shown;

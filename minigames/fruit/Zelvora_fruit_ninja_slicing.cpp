@@ -1,6 +1,7 @@
 // Fruit slicing: the swipe, the cut, halves and juice, and bombs.
 #include "minigames/fruit/Zelvora_fruit_ninja.h"
 
+#include "app/effects.h"
 #include "engine/audio.h"
 #include "engine/random.h"
 
@@ -9,7 +10,6 @@
 using namespace zel;
 
 namespace {
-void playOnce(const char* file) { AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 std::string halfFile(int number, int half) {
     return "Zelvora_FruitSlice_ObjUse" + std::to_string(number) + "_" + std::to_string(half) + ".png";
@@ -62,7 +62,7 @@ void Zelvora_fruit_ninja::cut(Sprite* object, bool withSound) {
     // However many objects one move cuts, the swish plays once per half second.
     if (withSound && bg->getNumberOfRunningActions() == 0) {
         bg->runAction(DelayTime::create(0.5f));
-        playOnce("Plant_Fruit.mp3");
+        game::playEffectOnce("Plant_Fruit.mp3");
     }
 
     const float wholeDegrees = static_cast<float>(static_cast<int>(rotation));
@@ -99,7 +99,7 @@ void Zelvora_fruit_ninja::blowUp(Sprite* shell) {
     shell->runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, shell] {
                                            bombBlast->setPosition(shell->getPositionX() + 50, shell->getPositionY());
                                            bombBlast->resetSystem();
-                                           playOnce("Bomb Blast.mp3");
+                                           game::playEffectOnce("Bomb Blast.mp3");
                                        }),
                                        Hide::create()}));
 

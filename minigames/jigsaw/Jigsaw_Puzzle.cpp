@@ -55,7 +55,6 @@ CategoryCounter categoryCounter(int d) {
     }
 }
 
-void playOnce(const char* file) { AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 std::string pieceFile(const std::string& prefix, int level, int piece) {
     return prefix + "_" + std::to_string(level) + "_" + std::to_string(piece) + ".png";
@@ -247,14 +246,14 @@ void Jigsaw_Puzzle::snap(Sprite* thumb) {
     const float fx = game::fitX(), fy = game::fitY();
     Sprite* piece = targetPieces[dragPiece];
     placed[dragTray] = 1;
-    playOnce("button_arrows.mp3");
+    game::playEffectOnce("button_arrows.mp3");
     check_position();
     thumb->setPosition(game::kParkingPosition);
     piece->runAction(Sequence::create(
         {FadeTo::create(0.1f, 255), ScaleTo::create(0.2f, 1.1f * fx, 1.1f * fy), ScaleTo::create(0.2f, fx, fy)}));
     placeParticle->setPosition(piece->getPosition());
     placeParticle->resetSystem();
-    playOnce("Sparkle 2.mp3");
+    game::playEffectOnce("Sparkle 2.mp3");
     ++placedCount;
     if (coinToss()) appriciation();
     if (placedCount >= pieceCount_) scheduleOnce([this](float) { check_done(); }, 2.0f, "check_done");
@@ -343,5 +342,5 @@ void Jigsaw_Puzzle::Blash_FireColor(int n) {
     for (int f = 2; f <= 11; ++f) burst.frames.push_back("Fire_Color_" + std::to_string(f) + ".png");
     burst.frames.push_back("Fire_Color_1.png");
     fireworks[n - 1]->runAction(Animate::create(burst));
-    playOnce("Rocket.mp3");
+    game::playEffectOnce("Rocket.mp3");
 }

@@ -3,6 +3,7 @@
 #include "minigames/spot/spot_the_difference.h"
 
 #include "app/Hand_Indication.h"
+#include "app/effects.h"
 #include "app/globals.h"
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -10,10 +11,6 @@
 #include "menus/setting_panel.h"
 
 using namespace zel;
-
-namespace {
-void playOnce(const char* file) { AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-} // namespace
 
 // ---- Touches ----------------------------------------------------------------------------------
 
@@ -48,7 +45,7 @@ bool spot_the_difference::onTouchBegan(Touch*) {
 
     const bool inPicture = hits(pictureAreas[0]) || hits(pictureAreas[1]);
     if (inPicture && hitThisTouch == 0 && wrongMark->getNumberOfRunningActions() == 0) {
-        playOnce("Wrong 1.mp3");
+        game::playEffectOnce("Wrong 1.mp3");
         wrongMark->setPosition(touchPoint);
         wrongMark->stopAllActions();
         wrongMark->setScale(0);
@@ -68,7 +65,7 @@ void spot_the_difference::onTouchEnded(Touch*) { hitThisTouch = 0; }
 void spot_the_difference::find_item(int i) {
     Sprite* upper = upperObjects[static_cast<std::size_t>(i - 1)];
     Sprite* lower = lowerObjects[static_cast<std::size_t>(i - 1)];
-    playOnce("RightTap.mp3");
+    game::playEffectOnce("RightTap.mp3");
     upper->runAction(Sequence::create({DelayTime::create(1.0f), Show::create(), DelayTime::create(1.0f),
                                        CallFunc::create([this] { hitThisTouch = 0; })}));
     lower->runAction(Sequence::create({DelayTime::create(1.0f), Show::create()}));
@@ -133,7 +130,7 @@ void spot_the_difference::show_hint() {
     const int index = firstUnfound();
     if (index < 0) return;
     showHintAt(index);
-    playOnce("progress_bar.mp3");
+    game::playEffectOnce("progress_bar.mp3");
 }
 
 // The host may report from any thread; the frame picks it up below.

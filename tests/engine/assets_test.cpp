@@ -81,6 +81,36 @@ TEST_F(AssetsTest, MalformedManifestIsReportedWithItsLine) {
     EXPECT_NE(logs.back()->str("text").find(":2:"), std::string::npos);
 }
 
+// An artist's file that is there but cannot be used says so, apart from one that is not there.
+TEST_F(AssetsTest, UnusableImagesGiveAnEmptySpriteAndSayWhy) {
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(root_ / "pack" / name, std::ios::binary) << bytes;
+    };
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    const std::string zeroByZero = signature + std::string("\0\0\0\x0dIHDR", 8) + std::string(8, '\0') +
+                                   std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');
+    write("empty.png", "");
+    write("text.png", "this is a note, not a picture\n");
+    write("cut.png", signature + "\0\0");
+    write("zero.png", zeroByZero);
+    zel::Assets::instance().addSearchPath(root_ / "pack");
+    const struct { const char* file; const char* says; } cases[] = {
+        {"empty.png", "image empty.png is not a readable PNG"},
+        {"text.png", "image text.png is not a readable PNG"},
+        {"cut.png", "image cut.png is not a readable PNG"},
+        {"zero.png", "image zero.png has no pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto* sprite = zel::Sprite::create(c.file);
+        EXPECT_EQ(sprite->getContentSize(), zel::Size(0, 0));
+        bool said = false;
+        for (const auto* r : zel::EventLog::instance().find("log")) said = said || r->str("text").find(c.says) == 0;
+        EXPECT_TRUE(said);
+    }
+    zel::AutoreleasePool::instance().drain();
+}
+
 TEST_F(AssetsTest, MissingImageGivesAnEmptySpriteAndOneDebugLine) {
     auto* a = zel::Sprite::create("gone.png");
     auto* b = zel::Sprite::create("gone.png");

@@ -182,6 +182,10 @@ TEST(Skeleton, BrokenFilesSayWhatIsWrong) {
          "bones have rotate, translate and scale timelines"},
         {withBones(R"([{"name": "a"}])", R"(, "slots": [{"name": "s", "bone": "a"}], "animations": {"A": {"slots": {"s": {"attachment": [[0, "nope"]]}}}})"),
          "attachment \"nope\" is not defined for this slot"},
+        {withBones(R"([{"name": "a", "x": 1e39}])"), "bone \"a\": \"x\" is out of range"},
+        {withBones(R"([{"name": "a"}])", R"(, "animations": {"A": {"bones": {"a": {"rotate": [[1e300, 0]]}}}})"), "time out of range"},
+        {withBones(R"([{"name": "a"}])", R"(, "animations": {"A": {"bones": {"a": {"rotate": [[0, -1e39]]}}}})"), "out of range"},
+        {R"({"format": "zelvora-skeleton", "version": 1e300, "bones": [{"name": "r"}]})", "is not supported"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -219,6 +223,9 @@ TEST(Atlas, RegionsMustFitTheirPageAndMatchTheSkeleton) {
             "regions": [{"name": "r", "x": 0, "y": 0, "width": 1, "height": 1}, {"name": "r", "x": 1, "y": 1, "width": 1, "height": 1}]}]})",
          "region \"r\" is defined twice"},
         {R"({"format": "zelvora-atlas", "pages": [{"image": "p.png", "width": 10.5, "height": 10, "regions": []}]})", "whole pixels"},
+        {R"({"format": "zelvora-atlas", "pages": [{"image": "p.png", "width": 1e12, "height": 10, "regions": []}]})", "1 to 32768"},
+        {R"({"format": "zelvora-atlas", "pages": [{"image": "p.png", "width": 10, "height": 10,
+            "regions": [{"name": "r", "x": 3e9, "y": 0, "width": 1, "height": 1}]}]})", "within a page"},
         {R"({"format": "zelvora-skeleton", "pages": []})", "not a atlas file"},
     };
     for (const Case& c : bad) {

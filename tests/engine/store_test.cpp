@@ -14,6 +14,13 @@
 #include <variant>
 #include <vector>
 
+#include <functional>
+#include <memory>
+#include <random>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -74,6 +81,7 @@ TEST_F(StoreTest, RoundTripsValuesAndKindsThroughTheFile) {
     store.setBoolForKey("level", true);
     store.setIntegerForKey("level", 7);   // a later set replaces the kind too
     ASSERT_TRUE(store.flush());
+    store.openInMemory();   // as a process that ends: the next one takes the file over
 
     KeyValueStore fresh;
     fresh.open(nested);
@@ -88,7 +96,8 @@ TEST_F(StoreTest, RoundTripsValuesAndKindsThroughTheFile) {
     EXPECT_EQ(fresh.kind("music"), Kind::Bool);
     EXPECT_EQ(fresh.kind("zero"), Kind::Integer);
     EXPECT_TRUE(debugLines().empty());
-    EXPECT_FALSE(fs::exists(nested.string() + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(nested.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(StoreTest, AbsentKeysGiveDefaultsAndKindsCrossRead) {
@@ -127,14 +136,28 @@ TEST_F(StoreTest, ClearForgetsMemoryButNotTheFile) {
     EXPECT_EQ(fresh.getIntegerForKey("coins"), 12);
 }
 
-TEST_F(StoreTest, ReadsAHandWrittenFile) {
-    writeBytes(file_, "zel-store 1\nsound\ttrue\nlevel\t-3\na\\tb\\\\\tfalse\n");
-    KeyValueStore store;
-    store.open(file_);
-    EXPECT_TRUE(debugLines().empty());
-    EXPECT_TRUE(store.getBoolForKey("sound"));
-    EXPECT_EQ(store.getIntegerForKey("level"), -3);
-    EXPECT_EQ(store.kind("a\tb\\"), Kind::Bool);
+TEST_F(StoreTest, ReadsAHandWrittenFileWhateverTheEditorAdded) {
+    const std::string body = "zel-store 1\nsound\ttrue\nlevel\t-3\na\\tb\\\\\tfalse\n";
+    std::string crlf;
+    for (char c : body) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const struct { const char* what; std::string bytes; } cases[] = {
+        {"as written", body},
+        {"byte-order mark", "\xEF\xBB\xBF" + body},
+        {"CRLF line ends", crlf},
+        {"both", "\xEF\xBB\xBF" + crlf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog::instance().clear();
+        writeBytes(file_, c.bytes);
+        KeyValueStore store;
+        store.open(file_);
+        EXPECT_TRUE(debugLines().empty());
+        EXPECT_TRUE(store.getBoolForKey("sound"));
+        EXPECT_EQ(store.getIntegerForKey("level"), -3);
+        EXPECT_EQ(store.kind("a\tb\\"), Kind::Bool);
+        EXPECT_FALSE(fs::exists(aside(1)));
+    }
 }
 
 TEST_F(StoreTest, CorruptFilesAreKeptAsideAndTheStoreStartsEmpty) {
@@ -157,7 +180,7 @@ TEST_F(StoreTest, CorruptFilesAreKeptAsideAndTheStoreStartsEmpty) {
         {"dangling backslash", valid + "ab\\\t1\n"},
         {"duplicate key", valid + "k\t1\nk\t2\n"},
         {"truncated last line", valid + "a\t1\nb\t2"},
-        {"CRLF endings", "zel-store 1\r\na\t1\r\n"},
+        {"bare CR endings", "zel-store 1\ra\t1\r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,19 +228,185 @@ TEST_F(StoreTest, SuccessiveCorruptFilesKeepEveryCopy) {
     EXPECT_TRUE(fresh.getBoolForKey("ok"));
 }
 
-TEST_F(StoreTest, ADirectoryInThePlaceOfTheFileIsSetAside) {
-    fs::create_directories(file_ / "inside");
+// What cannot be opened as a regular file may be the player's progress behind a wrong permission,
+// or not ours at all: it is left exactly as it is, the game runs on defaults in memory, and opening
+// never blocks (a FIFO with no writer) or reads without end (a device).
+TEST_F(StoreTest, UnusablePathsAreLeftAloneAndTheStoreRunsInMemory) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [&] { fs::create_directories(file_ / "inside"); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0); }},
+        {"a link to a device", [&] { fs::create_symlink("/dev/zero", file_); }},
+        {"a file far too large", [&] {
+             writeBytes(file_, "zel-store 1\n");
+             fs::resize_file(file_, std::uintmax_t{300} << 20);   // sparse: costs no disk
+         }},
+        {"no read permission", [&] {
+             writeBytes(file_, "zel-store 1\nlevel\t4\n");
+             fs::permissions(file_, fs::perms::none);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "no read permission" && ::geteuid() == 0) continue;  // root reads anyway
+        fs::remove_all(file_);
+        fs::remove_all(aside(1));
+        EventLog::instance().clear();
+        c.make();
+        const auto before = fs::symlink_status(file_).type();
+
+        KeyValueStore store;
+        store.open(file_);
+        EXPECT_TRUE(store.keys().empty());
+        EXPECT_TRUE(store.file().empty()) << "runs in memory";
+        EXPECT_EQ(fs::symlink_status(file_).type(), before) << "left as it was";
+        EXPECT_FALSE(fs::exists(aside(1)));
+        auto lines = debugLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(file_.string()), std::string::npos) << lines[0];
+        store.setIntegerForKey("x", 1);
+        EXPECT_TRUE(store.flush());   // in memory: nothing written over it
+        EXPECT_EQ(fs::symlink_status(file_).type(), before);
+        fs::permissions(file_, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
+                        *std::make_unique<std::error_code>());
+    }
+}
+
+TEST_F(StoreTest, ASymbolicLinkIsWrittenThroughAndStaysALink) {
+    fs::create_directories(dir_ / "real");
+    const fs::path target = dir_ / "real" / "progress.txt";
+    writeBytes(target, "zel-store 1\nlevel\t2\n");
+    fs::create_symlink(fs::path("real") / "progress.txt", file_);   // relative, as users make them
+
     KeyValueStore store;
     store.open(file_);
-    EXPECT_TRUE(store.keys().empty());
-    EXPECT_TRUE(fs::is_directory(aside(1) / "inside"));
-    EXPECT_EQ(debugLines().size(), 1u);
-    store.setIntegerForKey("x", 1);
-    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.getIntegerForKey("level"), 2);
+    store.setIntegerForKey("level", 3);
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(readBytes(target), "zel-store 1\nlevel\t3\n");
+    for (const auto& entry : fs::directory_iterator(dir_ / "real"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(StoreTest, AFlushIsDoneOnlyOnceTheFileAndItsFolderAreSynced) {
+    KeyValueStore store;
+    store.open(file_);
+    std::vector<std::string> steps;
+    store.setFlushObserverForTesting([&](const char* step) {
+        steps.emplace_back(step);
+        if (steps.back() == "renamed") {
+            EXPECT_EQ(readBytes(file_), "zel-store 1\nk\t1\n");
+        }
+    });
+    store.setIntegerForKey("k", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(steps, (std::vector<std::string>{"synced file", "renamed", "synced folder"}));
+}
+
+// A second game process on the same store reads it but never writes it; the first one's saves
+// go on landing whole.
+TEST_F(StoreTest, ASecondProcessOnTheSameStoreKeepsItsChangesInMemory) {
+    {
+        KeyValueStore first;
+        first.open(file_);
+        first.setIntegerForKey("level", 5);
+        ASSERT_TRUE(first.flush());
+    }
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KeyValueStore owner;
+        owner.open(file_);
+        owner.setIntegerForKey("level", 6);
+        const bool ok = owner.flush();
+        char c = ok ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(done[0], &c, 1);
+        owner.setIntegerForKey("level", 7);
+        ::_exit(owner.flush() ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+
+    KeyValueStore second;
+    second.open(file_);
+    EXPECT_TRUE(second.sharedWithAnotherProcess());
+    EXPECT_EQ(second.getIntegerForKey("level"), 6) << "it still reads the progress";
+    second.setIntegerForKey("level", 99);
+    EXPECT_FALSE(second.flush()) << "a save that did not happen is not reported as done";
+    EXPECT_EQ(readBytes(file_), "zel-store 1\nlevel\t6\n");
+    auto lines = debugLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("another game process"), std::string::npos) << lines.front();
+
+    (void)!::write(done[1], &c, 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBytes(file_), "zel-store 1\nlevel\t7\n");
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+// A process killed at any point of its saves leaves the old or the new state, whole: keys saved
+// together in one flush are all there or none.
+TEST_F(StoreTest, KilledWhileSavingLeavesTheOldOrTheNewStateWhole) {
+    std::mt19937 rng(12345);
+    int lastSeen = -1;
+    for (int round = 0; round < 200; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KeyValueStore store;
+            store.open(file_);
+            for (int i = store.getIntegerForKey("n") + 1;; ++i) {
+                store.setIntegerForKey("n", i);
+                store.setIntegerForKey("a", i);
+                store.setIntegerForKey("b", -i);
+                store.flush();
+            }
+        }
+        ::usleep(std::uniform_int_distribution<unsigned>(0, 3000)(rng));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        EventLog::instance().clear();
+        KeyValueStore store;
+        store.open(file_);
+        ASSERT_TRUE(debugLines().empty()) << "round " << round << ": " << debugLines().front();
+        ASSERT_FALSE(fs::exists(aside(1)));
+        if (!store.has("n")) {
+            ASSERT_FALSE(store.has("a"));
+            ASSERT_EQ(lastSeen, -1) << "progress went missing in round " << round;
+            continue;
+        }
+        const int n = store.getIntegerForKey("n");
+        ASSERT_EQ(store.getIntegerForKey("a"), n);
+        ASSERT_EQ(store.getIntegerForKey("b"), -n);
+        ASSERT_GE(n, lastSeen) << "an older state came back in round " << round;
+        lastSeen = n;
+    }
+    std::size_t leftovers = 0;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        leftovers += entry.path().filename().string().find(".tmp") != std::string::npos;
+    EXPECT_LE(leftovers, 1u) << "each opening clears what killed saves left behind";
 }
 
 TEST_F(StoreTest, InterruptedFlushLeavesThePreviousStateReadable) {
-    const fs::path tmp = file_.string() + ".tmp";
+    auto temporaries = [&] {
+        std::vector<fs::path> out;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().rfind("save.txt.tmp", 0) == 0) out.push_back(entry.path());
+        return out;
+    };
     KeyValueStore store;
     store.open(file_);
 
@@ -226,7 +415,7 @@ TEST_F(StoreTest, InterruptedFlushLeavesThePreviousStateReadable) {
     int calls = 0;
     store.setFlushInterruptForTesting([&] {
         ++calls;
-        EXPECT_TRUE(fs::exists(tmp)) << "the new contents are written before the rename";
+        EXPECT_EQ(temporaries().size(), 1u) << "the new contents are written before the rename";
         return false;
     });
     EXPECT_FALSE(store.flush());
@@ -246,24 +435,25 @@ TEST_F(StoreTest, InterruptedFlushLeavesThePreviousStateReadable) {
     EventLog::instance().clear();
     EXPECT_FALSE(store.flush());
     EXPECT_EQ(debugLines().size(), 1u);
-    EXPECT_TRUE(fs::exists(tmp));
+    EXPECT_EQ(temporaries().size(), 1u);
     EXPECT_EQ(store.getIntegerForKey("level"), 2) << "a failed flush keeps the values in memory";
 
     KeyValueStore fresh;
     fresh.open(file_);
     EXPECT_EQ(fresh.getIntegerForKey("level"), 1);
     EXPECT_FALSE(fresh.has("won"));
-    EXPECT_EQ(debugLines().size(), 1u) << "the leftover temp file is not treated as corrupt";
+    for (const auto& line : debugLines())
+        EXPECT_EQ(line.find("corrupt"), std::string::npos) << "the leftover temp file is not treated as corrupt: " << line;
 
-    // The next successful flush replaces the leftover and lands the new state.
-    writeBytes(tmp, "stale junk much longer than the real contents would ever be .................");
+    // The next successful flush lands the new state; the next opening clears the leftover.
     store.setFlushInterruptForTesting({});
     ASSERT_TRUE(store.flush());
-    EXPECT_FALSE(fs::exists(tmp));
+    store.openInMemory();
     KeyValueStore after;
     after.open(file_);
     EXPECT_EQ(after.getIntegerForKey("level"), 2);
     EXPECT_TRUE(after.getBoolForKey("won"));
+    EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(StoreTest, FailedFlushKeepsValuesAndSaysWhy) {
@@ -288,6 +478,8 @@ TEST_F(StoreTest, AwkwardKeysRoundTrip) {
     store.open(file_);
     for (std::size_t i = 0; i < keys.size(); ++i) store.setIntegerForKey(keys[i], static_cast<int>(i) - 5);
     ASSERT_TRUE(store.flush());
+    const std::vector<std::string> written = store.keys();
+    store.openInMemory();
 
     const std::string text = readBytes(file_);
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), keys.size() + 1)
@@ -296,7 +488,7 @@ TEST_F(StoreTest, AwkwardKeysRoundTrip) {
     KeyValueStore fresh;
     fresh.open(file_);
     EXPECT_TRUE(debugLines().empty());
-    EXPECT_EQ(fresh.keys(), store.keys());
+    EXPECT_EQ(fresh.keys(), written);
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(fresh.getIntegerForKey(keys[i], 999), static_cast<int>(i) - 5) << "key #" << i;
 }

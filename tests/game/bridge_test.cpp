@@ -12,7 +12,7 @@
 #include "app/bridge.h"
 #include "app/globals.h"
 #include "app/host.h"
-#include "app/simulated_host.h"
+#include "harness/simulated_host.h"
 #include "engine/event_log.h"
 #include "engine/task_queue.h"
 
@@ -61,23 +61,6 @@ protected:
     std::shared_ptr<SimulatedHost> host;
 };
 
-// Every game-facing operation, for checking that a host without ads survives all of them.
-void callEveryOperation() {
-    Quorvane::showBannerAdsBottom();
-    Quorvane::hideBannerAds();
-    Quorvane::showRectangleBanner(RECT_CENTER_BOTTOM);
-    Quorvane::hideRectangleBanner();
-    Quorvane::showInterstitialAds();
-    Quorvane::showRewardAds();
-    Quorvane::showMoreApps();
-    BridgeClass::showAd();
-    BridgeClass::showBoxAd();
-    BridgeClass::admobFullAd();
-    BridgeClass::CallRewardVideoAd();
-    BridgeClass::MoreGame();
-    BridgeClass::exitGame();
-}
-
 struct MissingHostCase {
     const char* name;
     std::function<void(std::shared_ptr<SimulatedHost>&)> makeIncomplete;
@@ -102,7 +85,7 @@ TEST_F(BridgeTest, HostWithoutAdsMakesEveryOperationAHarmlessLoggedMiss) {
         c.makeIncomplete(host);
         heightY = 1920;
 
-        callEveryOperation();
+        game::callEveryBridgeOperation();
         EXPECT_EQ(Quorvane::getBannerHeight(), 0);
         EXPECT_EQ(BridgeClass::scaleMyView(), 1.0f);
 

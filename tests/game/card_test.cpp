@@ -14,6 +14,7 @@
 #include <vector>
 
 using testing_support::GameTest;
+namespace points = testing_support::points;
 using zel::Vec2;
 
 class CardTest : public GameTest {
@@ -353,12 +354,7 @@ class CardRoadTest : public CardTest {
 protected:
     void reachTheMap() {
         boot();
-        s().advance(1.5);
-        s().tap(663, 512);
-        ASSERT_TRUE(runUntilShown("Video_View", 3));
-        s().tap(707, 979);
-        ASSERT_TRUE(runUntilShown("Level_Screen", 8));
-        s().advance(0.1);
+        walkToTheMap(0.1);
     }
 };
 
@@ -371,13 +367,13 @@ TEST_F(CardTest, OpenStoryLevelReachesTheCardThroughItsVideo) {
 TEST_F(CardRoadTest, FromTheLevelMapIntoTheCardAndBack) {
     // A first pass opens level 1, which unlocks level 2 for the next.
     reachTheMap();
-    s().tap(384, 512);
+    tap(points::mapPicture);
     ASSERT_TRUE(store().getBoolForKey("Level_2_open"));
 
     reachTheMap();
-    s().tap(721, 512);  // the next page of the map
+    tap(points::mapNext);
     s().advance(1.0);
-    s().tap(384, 512);
+    tap(points::mapPicture);
     EXPECT_EQ(isWhichLevel, 2);
     ASSERT_TRUE(runUntilShown("Video_View", 3));
     EXPECT_GE(s().log().count("video", "file", "Greeting_Card.mp4"), 1u);

@@ -1,5 +1,5 @@
 // The window's sound: which mixer channel plays which of the engine's effect ids.
-#include "../../desktop/window/effect_channels.cpp"
+#include "desktop/window/effect_channels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The simulated host as the desktop window shows it, played through the real game: what the game
 // asks of the host comes up on screen, and taps, the back key and time take it away again.
 // The window's sources belong to the desktop program, so the SDL-free part is compiled in here.
-#include "../../desktop/window/host_view.cpp"
+#include "desktop/window/host_view.h"
 
 #include "harness.h"
 
@@ -56,12 +56,40 @@ TEST_F(HostViewTest, BannerFollowsWhatTheGameAskedForAndTheHeightTheHostReports)
 
     BridgeClass::showBoxAd();
     EXPECT_FALSE(v.bottomBanner());
-    EXPECT_EQ(v.rectangleBanner(), (PixelRect{234, 774, 300, 250}));  // centre bottom
+    EXPECT_EQ(v.rectangleBanner(), (PixelRect{150, 594, 300, 250}));  // centre bottom, clear of the popup
 
     BridgeClass::showAd();
     EXPECT_TRUE(v.bottomBanner());
     EXPECT_FALSE(v.rectangleBanner());
     EXPECT_FALSE(v.blocksGame());
+}
+
+// The rectangle the exit popup asks for must not hide the popup's question or its buttons, at any
+// frame shape.
+TEST_F(HostViewTest, TheExitPopupsAdvertisementLeavesItsQuestionAndButtonsClear) {
+    boot();
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{1080, 1920}, std::pair{1280, 800}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        HostView v(s().host(), w, h, 100, [] { return 0.0; });
+        game::setHostBackend(std::make_shared<window::ObservedHost>(s().host(), v));
+        BridgeClass::showBoxAd();
+        const auto ad = v.rectangleBanner();
+        ASSERT_TRUE(ad);
+        // Design boxes of the question (600 x 160 at 0.7, centred at (384, 100)) and of the
+        // three buttons (150 x 140 at x 684, y 352..672), in the frame's pixels.
+        auto toPixels = [&](float x0, float y0, float x1, float y1) {
+            return PixelRect{static_cast<int>(x0 * w / 768), static_cast<int>(h - y1 * h / 1024),
+                             static_cast<int>((x1 - x0) * w / 768), static_cast<int>((y1 - y0) * h / 1024)};
+        };
+        auto overlaps = [](const PixelRect& a, const PixelRect& b) {
+            return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        };
+        EXPECT_FALSE(overlaps(*ad, toPixels(174, 44, 594, 156))) << "the question";
+        EXPECT_FALSE(overlaps(*ad, toPixels(609, 282, 759, 742))) << "the buttons";
+        EXPECT_GE(ad->x, 0);
+        EXPECT_GE(ad->y, 0);
+        BridgeClass::showAd();
+    }
 }
 
 TEST_F(HostViewTest, TheAdLoadingScreensAdvertisementCoversTheGameUntilItsCloseButton) {

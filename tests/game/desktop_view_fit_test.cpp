@@ -1,5 +1,5 @@
 // Where the desktop window shows the device frame, and where a mouse pointer lands on it.
-#include "../../desktop/window/view_fit.h"
+#include "desktop/window/view_fit.h"
 
 #include <gtest/gtest.h>
 

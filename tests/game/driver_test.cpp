@@ -1,7 +1,6 @@
 // The headless driver: its script language, and scripts played against the real game.
-// The driver's sources belong to the desktop program, so they are compiled into this test here.
-#include "../../desktop/cli.cpp"
-#include "../../desktop/script.cpp"
+#include "desktop/cli.h"
+#include "desktop/script.h"
 
 #include "harness.h"
 
@@ -9,8 +8,11 @@
 #include "app/screen.h"
 #include "engine/director.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using testing_support::GameTest;
 
@@ -330,6 +332,25 @@ TEST_F(ScriptRunTest, TextAndImeCloseDriveTheFocusedField) {
 
 // ---- The program ------------------------------------------------------------------------------
 
+// Hides the display from the program for a scope, so that no window opens on a developer's desktop.
+class NoDisplay {
+public:
+    NoDisplay() {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+            unsetenv(name);
+        }
+    }
+    ~NoDisplay() {
+        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    }
+    NoDisplay(const NoDisplay&) = delete;
+    NoDisplay& operator=(const NoDisplay&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
 class DriverProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { dir_ = testing_support::freshTempDir("zelvora-driver"); }
@@ -389,8 +410,10 @@ TEST_F(DriverProgramTest, NoScriptRunsTheLaunchForTheGivenTime) {
     EXPECT_NE(out_.str().find("\"frame height: 1920 px\""), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "store.txt"));
 
+    // Without a display a window run falls back to headless, and says so.
+    NoDisplay noDisplay;
     EXPECT_EQ(run({"--seconds", "0"}), 0);
-    EXPECT_NE(err_.str().find("not built yet"), std::string::npos);
+    EXPECT_NE(err_.str().find("; running headless"), std::string::npos) << err_.str();
 }
 
 TEST_F(DriverProgramTest, BadScriptLineStopsTheRunBeforeAnythingPlays) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 using testing_support::GameTest;
+namespace points = testing_support::points;
 using zel::Vec2;
 
 namespace {
@@ -38,12 +39,10 @@ protected:
     // Title screen → mini-game menu → its first picture, as a child gets there.
     Zelvora_fruit_ninja* open() {
         boot();
-        s().advance(1.0);
-        s().tap(66, 843);
-        s().advance(1.5);
+        walkToTheMinigames();
         EXPECT_EQ(s().sceneClass(), "Minigame_Selection");
         const std::size_t before = replaces();
-        s().tap(384, 556);
+        tap(points::minigamePicture);
         return waitForNewGame(before);
     }
     std::size_t replaces() { return s().log().count("replace", "class", "Zelvora_fruit_ninja"); }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/globals.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/director.h"
 #include "engine/math.h"
 #include "menus/story_levels.h"
@@ -28,6 +28,8 @@ inline constexpr zel::Vec2 titleSound{697, 227};
 inline constexpr zel::Vec2 videoSkip{707, 979};
 inline constexpr zel::Vec2 mapNext{721, 512};
 inline constexpr zel::Vec2 mapPicture{384, 512};  // the level shown in the middle of the map
+inline constexpr zel::Vec2 minigameNext{699, 561};  // the mini-game menu's right arrow
+inline constexpr zel::Vec2 minigamePicture{384, 556};  // the mini-game shown in the middle
 } // namespace points
 
 inline std::filesystem::path freshTempDir(const std::string& prefix) {
@@ -62,14 +64,7 @@ protected:
     game::Session& s() { return *session_; }
     // Runs frames until `cls` is the running screen and no transition is left; false after
     // `seconds` of game time without it.
-    bool runUntilShown(const std::string& cls, double seconds) {
-        const int frames = static_cast<int>(seconds * 60);
-        for (int i = 0; i < frames; ++i) {
-            if (s().sceneClass() == cls && !zel::Director::getInstance()->isInTransition()) return true;
-            s().frames(1);
-        }
-        return false;
-    }
+    bool runUntilShown(const std::string& cls, double seconds) { return s().runUntilShown(cls, seconds); }
     // With an activity's panel open: the exit popup (by the menu button, or the back key), yes,
     // and the ad loading screen, until the level map is on screen.
     void leaveThroughThePanel(bool byBackKey = false) {
@@ -86,14 +81,20 @@ protected:
     void tap(zel::Vec2 p) { s().tap(p.x, p.y); }
 
     // From a freshly booted title screen: play, the introduction skipped, the ad loading screen,
-    // until the level map takes touches.
-    void walkToTheMap() {
+    // until the level map is shown, then `settle` seconds more (it takes touches from 0.1 s on).
+    void walkToTheMap(double settle = 1.1) {
         s().advance(1.5);
         tap(points::titlePlay);
         ASSERT_TRUE(runUntilShown("Video_View", 3));
         tap(points::videoSkip);
         ASSERT_TRUE(runUntilShown("Level_Screen", 8));
-        s().advance(1.1);
+        s().advance(settle);
+    }
+    // From a freshly booted title screen to the mini-game menu, its first picture in the middle.
+    void walkToTheMinigames() {
+        s().advance(1.0);
+        tap(points::titleMinigames);
+        s().advance(1.5);
     }
 
     // Boots with story levels 1..level unlocked, walks to the map, flips to `level`, enters it and

@@ -12,6 +12,7 @@
 #include <vector>
 
 using testing_support::GameTest;
+namespace points = testing_support::points;
 using zel::Vec2;
 
 namespace {
@@ -30,12 +31,10 @@ protected:
     }
     // Title screen → mini-game menu → jigsaw picture; returns once the category menu's fade ended.
     Jigsaw_Selection* openCategories() {
-        s().advance(1.0);
-        s().tap(66, 843);
-        s().advance(1.5);
-        s().tap(699, 561);  // the next picture is the jigsaw
+        walkToTheMinigames();
+        tap(points::minigameNext);  // the next picture is the jigsaw
         s().advance(0.7);
-        s().tap(384, 556);
+        tap(points::minigamePicture);
         s().advance(1.0);
         created_ = replacedAt("Jigsaw_Selection");
         s().advance(1.0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 using testing_support::GameTest;
+namespace points = testing_support::points;
 using zel::Vec2;
 
 namespace {
@@ -420,12 +421,10 @@ TEST_F(JigsawPuzzleTest, AWholeEasyPuzzleFromTheLevelMenuToTheNextLevel) {
     store().flush();
     boot();
     // Title → mini-game menu → jigsaw → easy → level 3.
-    s().advance(1.0);
-    s().tap(66, 843);
-    s().advance(1.5);
-    s().tap(699, 561);
+    walkToTheMinigames();
+    tap(points::minigameNext);
     s().advance(0.7);
-    s().tap(384, 556);
+    tap(points::minigamePicture);
     s().advance(3.0);
     s().tap(384, 842);
     s().advance(2.5);

@@ -40,15 +40,42 @@ TEST_F(LaunchTest, SecondRunRestoresProgressWithoutRewritingFirst) {
     EXPECT_EQ(isWhichLevel, 1);
 }
 
-TEST_F(LaunchTest, MissingJigsawKeyAfterFirstRunReadsZero) {
+// A first launch killed between its first-run keys used to leave "First" without the jigsaw
+// defaults, locking the jigsaw for good; they reach the disk together, and a store that has
+// "First" without them gets them back.
+TEST_F(LaunchTest, FirstRunKeysLandTogetherAndMissingJigsawDefaultsComeBack) {
     boot();
-    zel::KeyValueStore edited;
-    edited.open(options_.storeFile);
-    edited.clear();
-    edited.setBoolForKey("First", true);
-    edited.flush();
+    auto firstRunFlushes = [&] {
+        int keys = 0, flushesBetween = 0;
+        for (const auto* r : s().log().find("store")) {
+            if (r->flag("flush") && keys > 0 && keys < 5) ++flushesBetween;
+            const std::string key = r->str("key");
+            if (key == "First" || key.rfind("UnlockedJigsaw", 0) == 0) ++keys;
+        }
+        return flushesBetween;
+    };
+    EXPECT_EQ(firstRunFlushes(), 0) << "no flush between the first-run keys";
+
+    session_.reset();
+    zel::KeyValueStore::instance().openInMemory();
+    {
+        zel::KeyValueStore edited;
+        edited.open(options_.storeFile);
+        edited.clear();
+        edited.setBoolForKey("First", true);
+        edited.setIntegerForKey("UnlockedJigsawEasy", 4);   // progress that must stay
+        ASSERT_TRUE(edited.flush());
+    }
     boot();
-    EXPECT_EQ(UnlockedJigsawHard, 0);
+    EXPECT_EQ(UnlockedJigsawCategory, 1);
+    EXPECT_EQ(UnlockedJigsawEasy, 4);
+    EXPECT_EQ(UnlockedJigsawNormal, 1);
+    EXPECT_EQ(UnlockedJigsawHard, 1);
+    session_.reset();
+    zel::KeyValueStore::instance().openInMemory();
+    zel::KeyValueStore reread;
+    reread.open(options_.storeFile);
+    EXPECT_EQ(reread.getIntegerForKey("UnlockedJigsawHard"), 1) << "restored on disk too";
 }
 
 TEST_F(LaunchTest, LaunchOrderAndSettings) {

@@ -8,6 +8,7 @@
 #include <string>
 
 using testing_support::GameTest;
+namespace points = testing_support::points;
 using zel::Vec2;
 
 namespace {
@@ -18,9 +19,7 @@ class MinigameMenuTest : public GameTest {
 protected:
     Minigame_Selection* openMenu() {
         boot();
-        s().advance(1.0);
-        s().tap(66, 843);  // the title screen's mini-game button
-        s().advance(1.5);
+        walkToTheMinigames();
         EXPECT_EQ(s().sceneClass(), "Minigame_Selection");
         EXPECT_TRUE(inputOn());
         return menu();

@@ -7,6 +7,7 @@
 #include <string>
 
 using testing_support::GameTest;
+namespace points = testing_support::points;
 
 class RoadTest : public GameTest {
 protected:
@@ -17,15 +18,10 @@ protected:
     // Title screen → play → the introduction, skipped after its first second → ad loading → map.
     void reachTheMapQuickly() {
         boot();
-        s().advance(1.5);
-        s().tap(663, 512);
-        ASSERT_TRUE(runUntilShown("Video_View", 3));
-        s().tap(707, 979);
-        ASSERT_TRUE(runUntilShown("Level_Screen", 8));
-        s().advance(0.1);  // the map's input comes on with the end of its transition
+        walkToTheMap(0.1);  // the map's input comes on with the end of its transition
     }
     void flipRight() {
-        s().tap(721, 512);
+        tap(points::mapNext);
         s().advance(1.0);
     }
 };
@@ -33,7 +29,7 @@ protected:
 TEST_F(RoadTest, TitleThroughTheIntroductionAndTheAdToTheLevelMap) {
     boot();
     s().advance(1.5);
-    s().tap(663, 512);
+    tap(points::titlePlay);
     ASSERT_TRUE(runUntilShown("Level_Screen", 25));
 
     const auto* toVideo = first("replace", "class", "Video_View");
@@ -65,13 +61,13 @@ TEST_F(RoadTest, TitleThroughTheIntroductionAndTheAdToTheLevelMap) {
 TEST_F(RoadTest, LaterPassesUnlockLevelByLevelAndLevelThreeStoresFourBeforeItsVideo) {
     // Each pass is a new process: the story screen after a video is an activity.
     reachTheMapQuickly();
-    s().tap(384, 512);
+    tap(points::mapPicture);
     EXPECT_TRUE(store().getBoolForKey("Level_2_open"));
 
     reachTheMapQuickly();
     EXPECT_EQ(s().findNode("LS_Level_2.png")->getOpacity(), 255);
     flipRight();
-    s().tap(384, 512);
+    tap(points::mapPicture);
     EXPECT_TRUE(store().getBoolForKey("Level_3_open"));
     EXPECT_FALSE(store().getBoolForKey("Level_4_open"));
 
@@ -79,7 +75,7 @@ TEST_F(RoadTest, LaterPassesUnlockLevelByLevelAndLevelThreeStoresFourBeforeItsVi
     flipRight();
     flipRight();
     s().log().clear();
-    s().tap(384, 512);
+    tap(points::mapPicture);
     EXPECT_EQ(isWhichLevel, 3);
     ASSERT_TRUE(runUntilShown("Video_View", 3));
     s().advance(1.0);

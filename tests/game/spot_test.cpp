@@ -23,6 +23,7 @@
 #include <vector>
 
 using testing_support::GameTest;
+namespace points = testing_support::points;
 using zel::Vec2;
 
 namespace {
@@ -104,14 +105,12 @@ protected:
 
 TEST_F(SpotTest, TheMenuOpensPictureOneOfAShuffledOrder) {
     boot();
-    s().advance(1.0);
-    s().tap(66, 843);  // the title screen's mini-game button
-    s().advance(1.5);
+    walkToTheMinigames();
     for (int k = 0; k < 2; ++k) {
-        s().tap(699, 561);
+        tap(points::minigameNext);
         s().advance(0.7);
     }
-    s().tap(384, 556);
+    tap(points::minigamePicture);
     s().advance(2.0);
     ASSERT_EQ(s().sceneClass(), "spot_the_difference");
     auto made = s().log().find("replace", "class", "spot_the_difference");
@@ -440,14 +439,12 @@ TEST_F(SpotTest, TheBackKeyBelongsToThePanel) {
 
 TEST_F(SpotTest, AllFifteenPicturesByTouchesThroughNextToTheEnd) {
     boot();
-    s().advance(1.0);
-    s().tap(66, 843);
-    s().advance(1.5);
+    walkToTheMinigames();
     for (int k = 0; k < 2; ++k) {
-        s().tap(699, 561);
+        tap(points::minigameNext);
         s().advance(0.7);
     }
-    s().tap(384, 556);
+    tap(points::minigamePicture);
     s().advance(2.0);
 
     std::set<int> seen;

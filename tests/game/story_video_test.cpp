@@ -43,18 +43,16 @@ protected:
     std::size_t replaces(const std::string& cls) { return s().log().count("replace", "class", cls); }
 
     // Where the story went after the video: the activity's screen when it is in this build,
-    // otherwise nowhere, with a debug line naming it.
+    // otherwise the ad loading screen (and so the level map), with a debug line naming it.
     void expectMovedOnTo(const std::string& cls) {
         if (game::isScreenRegistered(cls)) {
             EXPECT_EQ(replaces(cls), 1u) << cls;
             return;
         }
-        EXPECT_EQ(s().log().find("replace").back()->str("class"), "Video_View") << "nothing asked for after it";
-        EXPECT_EQ(s().sceneClass(), "Video_View");
+        EXPECT_EQ(replaces("loading_add"), 1u) << "a child is never kept on the video";
         bool said = false;
         for (const auto* r : s().log().find("log")) said = said || r->str("text").find(cls) != std::string::npos;
         EXPECT_TRUE(said) << cls;
-        EXPECT_TRUE(zel::Director::getInstance()->getEventDispatcher()->isEnabled());
     }
 
     double created_ = 0;
@@ -153,6 +151,23 @@ TEST_F(StoryVideoTest, EveryLevelOpensItsOwnActivity) {
         s().advance(0.3);
         expectMovedOnTo(std::string(game::storyActivity(level)));
         EXPECT_EQ(isWhichLevel, level);
+    }
+}
+
+TEST_F(StoryVideoTest, ALevelOutsideTheStoryLeadsBackToTheLevelMap) {
+    for (int level : {0, 42, -3}) {
+        SCOPED_TRACE(level);
+        openVideo(false, level);
+        advanceTo(1.1);
+        s().tap(kSkipX, kSkipY);
+        s().advance(0.3);
+        EXPECT_EQ(replaces("loading_add"), 1u);
+        bool said = false;
+        for (const auto* r : s().log().find("log")) said = said || r->str("text").find("has no activity") != std::string::npos;
+        EXPECT_TRUE(said);
+        ASSERT_TRUE(runUntilShown("Level_Screen", 8));
+        EXPECT_GE(isWhichLevel, 1);
+        EXPECT_LE(isWhichLevel, 8);
     }
 }
 

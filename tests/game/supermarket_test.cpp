@@ -13,6 +13,7 @@
 #include <vector>
 
 using testing_support::GameTest;
+namespace points = testing_support::points;
 using zel::Vec2;
 
 namespace {
@@ -523,14 +524,9 @@ class SupermarketRoadTest : public SupermarketTest, public ::testing::WithParamI
 TEST_P(SupermarketRoadTest, FromTheLevelMapToTheEndAndBack) {
     const bool byBackKey = GetParam();
     boot();
-    s().advance(1.5);
-    s().tap(663, 512);
-    ASSERT_TRUE(runUntilShown("Video_View", 3));
-    s().tap(707, 979);
-    ASSERT_TRUE(runUntilShown("Level_Screen", 8));
-    s().advance(0.1);
+    walkToTheMap(0.1);
 
-    s().tap(384, 512);
+    tap(points::mapPicture);
     EXPECT_EQ(isWhichLevel, 1);
     ASSERT_TRUE(runUntilShown("Video_View", 3));
     EXPECT_GT(s().log().count("video", "file", "Shopping.mp4"), 0u);

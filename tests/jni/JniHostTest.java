@@ -21,6 +21,9 @@ import org.zelvora.testhost.HostLog;
 public final class JniHostTest {
     private JniHostTest() {}
 
+    /** The asset folder the host passes, from -Dzelvora.assets (a folder of manifest tables). */
+    static final String ASSETS = System.getProperty("zelvora.assets");
+
     public static void main(String[] args) throws Exception {
         if (args.length != 1) {
             System.err.println("usage: JniHostTest launch|zero-height|title|ads-missing|reward-stress");
@@ -83,9 +86,15 @@ public final class JniHostTest {
         String msg = Check.throwsA(IllegalArgumentException.class,
                 () -> Host.start(768, 1024, "/no/such/zelvora/assets", null), "assets folder that does not exist");
         Check.isTrue(msg != null && msg.contains("/no/such/zelvora/assets"), "the message names the folder: " + msg);
+        for (String none : new String[] {null, ""}) {
+            String why = Check.throwsA(IllegalArgumentException.class, () -> Host.start(768, 1024, none, null),
+                    "no assets folder (" + none + ")");
+            Check.isTrue(why != null && why.contains("no assets folder"), "the message says the folder is missing: " + why);
+        }
+        Check.equal(List.of(), HostLog.takeCalls(), "host calls of the refused starts");
 
         Probe.keepEventLog();
-        Check.equal(true, Host.start(768, 1024, null, store.toString()), "first start launches");
+        Check.equal(true, Host.start(768, 1024, ASSETS, store.toString()), "first start launches");
         // The launch shows the bottom banner in place of the rectangle; the title screen it
         // creates fits itself under the banner at once, and then once per frame.
         Check.equal(List.of("rectangleBannerHide", "bannerAdBottom", "bannerHeight"), HostLog.takeCalls(),
@@ -168,7 +177,7 @@ public final class JniHostTest {
 
     static void zeroHeight() {
         HostLog.setBannerText("120");
-        Check.equal(true, Host.start(768, 0, null, null), "start with a zero-high frame");
+        Check.equal(true, Host.start(768, 0, ASSETS, null), "start with a zero-high frame");
         Host.steps(2);
         Check.equal(1.0, (double) Probe.layerScaleY(), "layer scale with heightY 0");
         Check.equal("Main_Screen", Probe.sceneClass(), "the title screen runs");
@@ -179,7 +188,7 @@ public final class JniHostTest {
     static void title(Path store) {
         final int w = 1080, h = 1920;
         Probe.keepEventLog();
-        Host.start(w, h, null, store.toString());
+        Host.start(w, h, ASSETS, store.toString());
         HostLog.takeCalls();
 
         // The back key is heard from 2 s on (frame 120); the host's exit prompt answers it.
@@ -255,7 +264,7 @@ public final class JniHostTest {
         final int w = 768, h = 1024;
         Probe.keepEventLog();
         HostLog.setBannerText("120");
-        Host.start(w, h, null, null);
+        Host.start(w, h, ASSETS, null);
         Host.steps(150);
         Check.equal(0, Probe.everyBridgeOperation(), "banner height without the method");
         tap(716, 963, w, h);  // more games
@@ -288,7 +297,7 @@ public final class JniHostTest {
     static void rewardStress() throws Exception {
         final int w = 768, h = 1024;
         Probe.keepEventLog();
-        Host.start(w, h, null, null);
+        Host.start(w, h, ASSETS, null);
         Probe.setCountingListener(true);
         Host.step();
 

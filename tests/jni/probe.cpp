@@ -162,20 +162,7 @@ JNIEXPORT void JNICALL Java_org_zelvora_tests_Probe_installPatternPainter(JNIEnv
 // Every advertising and activity operation the game has, then the banner height it reads.
 JNIEXPORT jint JNICALL Java_org_zelvora_tests_Probe_everyBridgeOperation(JNIEnv*, jclass) {
     GameCall call("Probe.everyBridgeOperation");
-    Quorvane::showBannerAdsBottom();
-    Quorvane::hideBannerAds();
-    Quorvane::showRectangleBanner(RECT_CENTER_BOTTOM);
-    Quorvane::hideRectangleBanner();
-    Quorvane::showInterstitialAds();
-    Quorvane::showRewardAds();
-    Quorvane::showMoreApps();
-    BridgeClass::showAd();
-    BridgeClass::showBoxAd();
-    BridgeClass::admobFullAd();
-    BridgeClass::CallRewardVideoAd();
-    BridgeClass::MoreGame();
-    BridgeClass::RateGame();
-    BridgeClass::exitGame();
+    game::callEveryBridgeOperation();
     return Quorvane::getBannerHeight();
 }
 

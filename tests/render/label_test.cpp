@@ -97,3 +97,58 @@ TEST_F(LabelTest, BoldCoversMoreAndTheShadowFallsAtItsOffset) {
 }
 
 } // namespace
+
+// ---- Scripts the game's fonts lack --------------------------------------------------------------
+
+namespace {
+
+class ScriptFallbackTest : public LabelTest {
+protected:
+    // The pixels a label draws, as a fingerprint: two different texts drawn as the same boxes
+    // would give the same one.
+    std::vector<Color4B> drawn(const std::string& text) {
+        scene_->removeAllChildren();
+        Label* l = label(text, "Festival.ttf", 40);
+        draw();
+        std::vector<Color4B> out;
+        for (int y = 60; y < 140; ++y)
+            for (int x = 0; x < 200; ++x) out.push_back(at(x + 0.5f, y + 0.5f));
+        (void)l;
+        return out;
+    }
+    int inked(const std::vector<Color4B>& pixels) const {
+        int n = 0;
+        for (const Color4B& c : pixels) n += c.r > 128;
+        return n;
+    }
+};
+
+TEST_F(ScriptFallbackTest, NamesInOtherScriptsDrawTheirOwnLetters) {
+    if (!fs::exists("/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf"))
+        GTEST_SKIP() << "the Noto faces are not installed";
+    const struct { const char* script; const char* a; const char* b; } pairs[] = {
+        {"Devanagari", "दिया", "राम"},
+        {"Arabic", "علي", "نور"},
+        {"Chinese", "小明", "大海"},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.script);
+        const auto a = drawn(p.a), b = drawn(p.b);
+        EXPECT_GT(inked(a), 100);
+        EXPECT_NE(a, b) << "missing-glyph boxes would draw alike";
+    }
+}
+
+TEST_F(ScriptFallbackTest, ADevanagariConjunctIsShapedAsOneCluster) {
+    if (!fs::exists("/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf"))
+        GTEST_SKIP() << "the Noto faces are not installed";
+    // क + ् + ष is the conjunct क्ष: shaped, one glyph narrower than its parts written apart with
+    // the visible virama; unshaped, it would be the three side by side.
+    const float conjunct = Label::createWithTTF("क्ष", "Festival.ttf", 40)->getContentSize().width;
+    const float apart = Label::createWithTTF("क्", "Festival.ttf", 40)->getContentSize().width +
+                        Label::createWithTTF("ष", "Festival.ttf", 40)->getContentSize().width;
+    EXPECT_GT(conjunct, 0);
+    EXPECT_LT(conjunct, apart * 0.8f);
+}
+
+} // namespace

@@ -103,6 +103,16 @@ TEST(ParticleFile, ReadsBothModesAndTheirKeys) {
     EXPECT_FLOAT_EQ(radius->rotatePerSecond, 90);
 }
 
+TEST(ParticleFile, HugeCountsAreClampedNotOverflowed) {
+    for (const char* n : {"1e10", "-1e10", "3000000000"}) {
+        SCOPED_TRACE(n);
+        auto c = parseParticleConfig(plist({{"maxParticles", n}, {"positionType", "1e12"}}));
+        ASSERT_TRUE(c);
+        EXPECT_GE(c->maxParticles, 0);
+        EXPECT_LE(c->maxParticles, 100000);
+    }
+}
+
 TEST(ParticleFile, MalformedFilesAreRefusedWithTheLine) {
     struct Case {
         const char* what;
@@ -115,6 +125,11 @@ TEST(ParticleFile, MalformedFilesAreRefusedWithTheLine) {
         {"unknown blend factor", plist({{"blendFuncSource", "12345"}}), "is not a blend factor"},
         {"key without value", "<plist><dict>\n<key>speed</key>\n</dict></plist>", "line 2"},
         {"bad embedded image", plist({{"textureImageData", "not*base64"}}), "not base64"},
+        // Beyond float's range: converting it would be undefined, so it is refused.
+        {"number beyond float", plist({{"speed", "1e39"}}), "speed 1e39 is out of range"},
+        {"blend factor beyond int", plist({{"blendFuncSource", "1e20"}}), "is not a blend factor"},
+        {"blend factor with a fraction", plist({{"blendFuncSource", "1.5"}}), "is not a blend factor"},
+        {"emitter type beyond int", plist({{"emitterType", "3e9"}}), "emitterType"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,7 +5,7 @@ import re
 
 from . import util
 from .canvas import (INK, WHITE, arrow, circle, ellipse, festive_background, fill, fill_stroke, fit_text, hsv, linear,
-                     poly, radial, rgb255, rrect, screen_hue, star, stroke, text, with_alpha)
+                     labels_on, poly, radial, rgb255, rrect, screen_hue, star, stroke, text, with_alpha)
 
 LEVEL_NAMES = {1: 'Shopping', 2: 'Greeting Card', 3: 'Spa', 4: 'Makeup', 5: 'Dress Up', 6: 'Rangoli',
                7: 'Firecrackers', 8: 'Gifts'}
@@ -175,9 +175,12 @@ def button(cv, row, hue=None, word=None, symbol=None, shape=None):
         fit_text(ctx, word, w / 2, h / 2, w * 0.8, h * 0.42, WHITE, outline=hsv(hue, 0.9, 0.4))
     elif sym:
         sym(ctx, w / 2, h / 2, s * 0.7, WHITE)
-    else:
+    elif labels_on():
         fit_text(ctx, ' '.join(words(row.name)[-2:]).upper(), w / 2, h / 2, w * 0.8, h * 0.3, WHITE,
                  outline=hsv(hue, 0.9, 0.4))
+    else:
+        star(ctx, w / 2, h / 2, s * 0.3)
+        fill(ctx, WHITE)
 
 
 # ---------------------------------------------------------------- generic art
@@ -186,7 +189,8 @@ def background(cv, row, m=None, man=None, title=None):
     hue = screen_hue(row.screen)
     festive_background(cv, hue, row.name)
     ctx, w, h = cv.ctx, cv.w, cv.h
-    fit_text(ctx, title or ' '.join(words(row.name)), w / 2, h * 0.08, w * 0.8, h * 0.035, (1, 1, 1, 0.35), bold=True)
+    if title or labels_on():
+        fit_text(ctx, title or ' '.join(words(row.name)), w / 2, h * 0.08, w * 0.8, h * 0.035, (1, 1, 1, 0.35), bold=True)
 
 
 def thumbnail(cv, row, hue=None, label=None, inner=None):
@@ -214,9 +218,12 @@ def generic_object(cv, row, m=None, man=None):
     sym = symbol_for(row.name)
     if sym and min(w, h) >= 24:
         sym(ctx, w / 2, h / 2, min(w, h) * 0.6, WHITE)
-    else:
+    elif labels_on():
         ws = [x for x in words(row.name) if not x.isdigit()]
         fit_text(ctx, ' '.join(ws[-2:]) or row.name, w / 2, h * 0.45, w * 0.85, h * 0.28, WHITE, outline=hsv(hue, 0.9, 0.35))
+    else:
+        star(ctx, w / 2, h / 2, min(w, h) * 0.25)
+        fill(ctx, with_alpha(WHITE, 0.9))
     if fr:
         fit_text(ctx, str(fr[0]), w * 0.82, h * 0.2, w * 0.3, h * 0.18, WHITE, outline=INK)
 
@@ -228,7 +235,7 @@ def generic(cv, row, m=None, man=None):
     if re.search(r'btn|button|buton', low):
         return button(cv, row)
     if 'thumb' in low:
-        return thumbnail(cv, row, label=' '.join(w for w in words(row.name) if w.lower() != 'thumb'))
+        return thumbnail(cv, row, label=' '.join(w for w in words(row.name) if w.lower() != 'thumb') if labels_on() else None)
     return generic_object(cv, row)
 
 
@@ -303,23 +310,12 @@ def play_button(cv, row, m, man):
 
 
 def character(cv, row, m, man):
-    """A girl holding an oil lamp."""
+    """A girl holding an oil lamp out in her right hand."""
     ctx, w, h = cv.ctx, cv.w, cv.h
-    cx = w / 2
-    poly(ctx, [(cx - w * 0.35, h * 0.97), (cx - w * 0.12, h * 0.35), (cx + w * 0.12, h * 0.35), (cx + w * 0.35, h * 0.97)])
-    fill_stroke(ctx, hsv(330, 0.7, 0.9), INK, 3)
-    circle(ctx, cx, h * 0.22, w * 0.16)
-    fill_stroke(ctx, rgb255(240, 200, 160), INK, 3)
-    ctx.new_sub_path()
-    ctx.arc(cx, h * 0.2, w * 0.18, math.pi, 2 * math.pi)
-    fill(ctx, rgb255(40, 25, 20))
-    for dx in (-0.06, 0.06):
-        circle(ctx, cx + dx * w, h * 0.22, w * 0.018)
-        fill(ctx, INK)
-    ctx.new_sub_path()
-    ctx.arc(cx, h * 0.25, w * 0.05, 0.3, math.pi - 0.3)
-    stroke(ctx, rgb255(200, 40, 60), 3)
-    lamp(ctx, cx + w * 0.25, h * 0.5, w * 0.16)
+    from .figure import girl
+    lamp_at = (w * 0.82, h * 0.42)
+    girl(ctx, w, h, dress_hue=330, hands=((w * 0.2, h * 0.5), (lamp_at[0], lamp_at[1] + w * 0.05)))
+    lamp(ctx, lamp_at[0], lamp_at[1], w * 0.2)
 
 
 def lamp(ctx, cx, cy, s, hue=25):

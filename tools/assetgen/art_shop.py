@@ -58,24 +58,9 @@ def pillar(cv, row, m, man):
 def girl_basket(cv, row, m, man):
     ctx, w, h = cv.ctx, cv.w, cv.h
     cx = w / 2
-    poly(ctx, [(cx - w * 0.3, h * 0.97), (cx - w * 0.15, h * 0.3), (cx + w * 0.15, h * 0.3), (cx + w * 0.3, h * 0.97)])
-    fill_stroke(ctx, hsv(140, 0.6, 0.8), INK, 3)
-    circle(ctx, cx, h * 0.2, w * 0.15)
-    fill_stroke(ctx, SKIN, SKIN_LINE, 3)
-    ctx.new_sub_path()
-    ctx.arc(cx, h * 0.18, w * 0.17, math.pi, 2 * math.pi)
-    fill(ctx, HAIR)
-    for dx in (-0.05, 0.05):
-        circle(ctx, cx + dx * w, h * 0.21, w * 0.015)
-        fill(ctx, INK)
-    ctx.new_sub_path()
-    ctx.arc(cx, h * 0.23, w * 0.045, 0.3, math.pi - 0.3)
-    stroke(ctx, rgb255(200, 40, 60), 3)
-    # arms down to the basket handle (the basket itself is a separate image in front)
-    for sgn in (-1, 1):
-        ctx.move_to(cx + sgn * w * 0.14, h * 0.35)
-        ctx.line_to(cx + sgn * w * 0.3, h * 0.7)
-        stroke(ctx, SKIN, 14)
+    from .figure import girl
+    # both hands on the basket's handle (the basket itself is a separate image in front)
+    girl(ctx, w, h, dress_hue=140, hands=((cx - w * 0.22, h * 0.62), (cx + w * 0.22, h * 0.62)))
     ctx.new_sub_path()
     ctx.arc(cx, h * 0.78, w * 0.3, math.pi, 2 * math.pi)
     stroke(ctx, rgb255(150, 100, 50), 8)

@@ -2,6 +2,7 @@
 that every generated image carries."""
 import colorsys
 import math
+import os
 import zlib
 
 import cairo
@@ -47,6 +48,12 @@ def with_alpha(c, a):
 WHITE = (1, 1, 1, 1)
 BLACK = (0, 0, 0, 1)
 INK = (0.16, 0.12, 0.2, 1)
+
+
+def labels_on():
+    """File names and watermarks in the pictures: for artists matching files to screens, not for
+    children (the generator's --labels, or ZELVORA_ASSET_LABELS=ON)."""
+    return os.environ.get('ZELVORA_ASSET_LABELS', '').upper() in ('1', 'ON', 'YES', 'TRUE')
 CLEAR = (0, 0, 0, 0)
 
 # Ten clearly different colours for numbered styles (makeup, dress-up, gift items ...).
@@ -209,7 +216,7 @@ def fit_text(ctx, s, cx, cy, max_w, max_size, colour=INK, bold=True, outline=Non
 def name_tag(cv, name, colour=None, where='bottom'):
     """The file's name in small print, so anyone looking at a screen can tell which file is which."""
     w, h = cv.w, cv.h
-    if w < 36 or h < 18:
+    if w < 36 or h < 18 or not labels_on():
         return
     ctx = cv.ctx
     base = name.rsplit('.', 1)[0]

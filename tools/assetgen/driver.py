@@ -167,8 +167,11 @@ def main(argv=None):
     ap.add_argument('-j', '--jobs', type=int, default=os.cpu_count() or 2, help='processes for a whole-pack run')
     ap.add_argument('--plan', action='store_true', help='print the slices (area group index count), one a line')
     ap.add_argument('--prune', action='store_true', help='remove what slices no longer planned had made')
+    ap.add_argument('--labels', action='store_true', help='write file names and watermarks into the pictures (for artists)')
     ap.add_argument('-v', '--verbose', action='store_true')
     a = ap.parse_args(argv)
+    if a.labels:
+        os.environ['ZELVORA_ASSET_LABELS'] = 'ON'   # worker processes inherit it
     state_dir = a.state or (os.path.join(os.path.dirname(os.path.abspath(a.out)), 'pack-state') if a.out else '')
     t0 = time.time()
     try:

@@ -21,7 +21,8 @@ def source_hash():
 
 
 def signature(row, extra=''):
-    text = '\t'.join([row.kind, row.name, str(row.width), str(row.height), row.screen, extra, source_hash()])
+    labels = 'labels' if os.environ.get('ZELVORA_ASSET_LABELS', '').upper() in ('1', 'ON', 'YES', 'TRUE') else ''
+    text = '\t'.join([row.kind, row.name, str(row.width), str(row.height), row.screen, extra, labels, source_hash()])
     return hashlib.sha1(text.encode()).hexdigest()
 
 

@@ -20,6 +20,13 @@ namespace {
 constexpr double kMaxFixed = 30000;
 // A third of a 768 × 1024 frame.
 constexpr long kLargeRotatedPixels = 262144;
+// Device pixels an image must lie beyond the target's edge to be culled. The exact placement
+// moves an image by at most half a pixel (whole-pixel rounding of translations, half-pixel edges
+// of scales), so a culled image is always one the exact placement would have drawn nothing of.
+constexpr double kCullMargin = 2;
+// Source pixels kept around an image's content: a bilinear sample reads the texels on either side
+// of its point, so outside this margin every sample is transparent.
+constexpr int kContentMargin = 2;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -226,6 +233,26 @@ bool Canvas::boxOf(const double* xs, const double* ys, int n, Box& box) const {
     return !box.empty();
 }
 
+bool Canvas::outside(const DrawState& state, const Rect& dest) const {
+    const Affine m = worldToDevice_ * Affine(state.transform);
+    const double x0 = dest.getMinX(), x1 = dest.getMaxX(), y0 = dest.getMinY(), y1 = dest.getMaxY();
+    double xs[4], ys[4];
+    m.apply(x0, y0, xs[0], ys[0]);
+    m.apply(x1, y0, xs[1], ys[1]);
+    m.apply(x1, y1, xs[2], ys[2]);
+    m.apply(x0, y1, xs[3], ys[3]);
+    double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+    for (int i = 0; i < 4; ++i) {
+        // Left to the exact path, which refuses what it cannot place.
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return false;
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    return maxX < -kCullMargin || maxY < -kCullMargin || minX > width_ + kCullMargin || minY > height_ + kCullMargin;
+}
+
 pixman_image_t* Canvas::clipMask() const {
     for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
         if (it->mask) return it->mask;
@@ -369,7 +396,7 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
 }
 
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
-                       const BlendFunc& blend) {
+                       const BlendFunc& blend, const Box* content) {
     if (!src || sw <= 0 || sh <= 0) return;
     Affine toDevice = toDeviceIn;
     // Three kinds of placement. A whole-pixel translation (unscaled, unrotated: most sprites)
@@ -406,6 +433,29 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         box.y1 = std::min(box.y1, static_cast<int>(std::floor(maxY + 0.5)));
         if (box.empty()) return;
     }
+    // A transparent source pixel leaves the target as it is under a bounded blend, so only the
+    // part of the box the content can reach is composited: full-screen overlays (hair, a face)
+    // are mostly margin. Sampling keeps the untrimmed box as its origin, so every pixel gets the
+    // very sample it got before; rotated placements are left alone (their own path's choice and
+    // stepping depend on the box).
+    const Box placed = box;
+    if (content && bounded(blend) && (translation || axisAligned)) {
+        if (content->empty()) return;
+        const double cx0 = std::max(0, content->x0 - kContentMargin), cy0 = std::max(0, content->y0 - kContentMargin);
+        const double cx1 = std::min(sw, content->x1 + kContentMargin), cy1 = std::min(sh, content->y1 + kContentMargin);
+        if (cx0 > 0 || cy0 > 0 || cx1 < sw || cy1 < sh) {
+            double cxs[4], cys[4];
+            toDevice.apply(cx0, cy0, cxs[0], cys[0]);
+            toDevice.apply(cx1, cy0, cxs[1], cys[1]);
+            toDevice.apply(cx1, cy1, cxs[2], cys[2]);
+            toDevice.apply(cx0, cy1, cxs[3], cys[3]);
+            box.x0 = std::max(box.x0, static_cast<int>(std::floor(*std::min_element(cxs, cxs + 4))) - 1);
+            box.x1 = std::min(box.x1, static_cast<int>(std::ceil(*std::max_element(cxs, cxs + 4))) + 1);
+            box.y0 = std::max(box.y0, static_cast<int>(std::floor(*std::min_element(cys, cys + 4))) - 1);
+            box.y1 = std::min(box.y1, static_cast<int>(std::ceil(*std::max_element(cys, cys + 4))) + 1);
+            if (box.empty()) return;
+        }
+    }
 
     // A rotated image covering a good part of the frame (the level map's turning light) would cost
     // pixman's bilinear path about 19 ns a pixel; on soft full-screen art nearest sampling cannot
@@ -421,7 +471,9 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         srcX = box.x0 - static_cast<int>(toDevice.tx);
         srcY = box.y0 - static_cast<int>(toDevice.ty);
     } else {
-        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0))) return;
+        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0))) return;
+        srcX = box.x0 - placed.x0;
+        srcY = box.y0 - placed.y0;
         pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_set_repeat(src, axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     }
@@ -469,6 +521,11 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
 void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
     if (!cmd.texture || cmd.texture->missing) return;
     if (self_ && cmd.texture->pixels.get() == self_) return;
+    // A long strip of thumbnails or a parked sprite costs nothing: not even its lookup.
+    if (res_.cull && outside(state, cmd.dest)) {
+        ++res_.culled;
+        return;
+    }
     std::shared_ptr<SourceImage> img = res_.images.get(cmd.texture, res_.now);
     if (!img || !img->image) return;
 
@@ -500,7 +557,16 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         ownView = true;
     }
     const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
-    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend);
+    Box content;
+    if (img->contentKnown && res_.cull) {
+        // In the view's pixels; an empty box when none of the content is in the source rectangle.
+        content.x0 = std::clamp(img->contentX0, sx0, sx1) - sx0;
+        content.x1 = std::clamp(img->contentX1, sx0, sx1) - sx0;
+        content.y0 = std::clamp(img->contentY0, sy0, sy1) - sy0;
+        content.y1 = std::clamp(img->contentY1, sy0, sy1) - sy0;
+    }
+    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend,
+              img->contentKnown && res_.cull ? &content : nullptr);
     if (ownView) pixman_image_unref(view);
 }
 

@@ -43,6 +43,11 @@ struct SourceImage {
     pixman_image_t* image = nullptr;
     int width = 0, height = 0;
     std::uint64_t lastUsed = 0;
+    // The smallest rectangle (image pixels, x1 and y1 exclusive) holding every pixel that is not
+    // fully transparent; empty for an image that is transparent all over. Unknown for pixels
+    // that change (a render texture's).
+    bool contentKnown = false;
+    int contentX0 = 0, contentY0 = 0, contentX1 = 0, contentY1 = 0;
     SourceImage() = default;
     SourceImage(const SourceImage&) = delete;
     SourceImage& operator=(const SourceImage&) = delete;
@@ -84,6 +89,10 @@ struct Resources {
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
     std::uint64_t now = 0;               // frames drawn, for the caches' ages
+    // Images wholly outside the target are skipped before they are looked up; `culled` counts
+    // them since the renderer last reset it.
+    bool cull = true;
+    std::uint64_t culled = 0;
 };
 
 // Pixman op for a blend function, or none (the per-pixel path blends those).
@@ -130,14 +139,18 @@ private:
     // it handles (blend, tint, clip or pixel format), and nothing was drawn.
     bool rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box, const Color3B& tint,
                      float alpha, const BlendFunc& blend);
+    // `content`, when known, is where the source's not fully transparent pixels are (source
+    // pixels): under a bounded blend the rest of it cannot change the target.
     void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
-                   const BlendFunc& blend);
+                   const BlendFunc& blend, const Box* content = nullptr);
     void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box);
     // Per-pixel colours (and texels) interpolated across triangles whose vertices differ.
     void shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,
                         const TrianglesCommand& cmd, pixman_image_t* texture, float opacity);
     void blendPixels(pixman_image_t* source, pixman_image_t* coverage, const Box& box, const BlendFunc& blend);
     bool boxOf(const double* xs, const double* ys, int n, Box& box) const;
+    // True when `dest` (node space) lands wholly outside the target, by a margin.
+    bool outside(const DrawState& state, const Rect& dest) const;
     // The source over `box` (from source pixel srcX, srcY under its current transform), tinted
     // and scaled by alpha, in the scratch buffer.
     pixman_image_t* tintedSource(pixman_image_t* src, int srcX, int srcY, const Box& box, const Color3B& tint,

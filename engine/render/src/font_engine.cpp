@@ -7,6 +7,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include <hb-ft.h>
+#include <hb-ot.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -74,14 +77,40 @@ FontEngine::FontEngine() {
         library_ = nullptr;
         logDebug("FreeType could not start: labels are measured by estimate and not drawn");
     }
+    buffer_ = hb_buffer_create();
+    for (const char* path : kScriptFallbacks) scriptFallbackPaths_.emplace_back(path);
+}
+
+FontEngine::Face::~Face() {
+    if (shaper) hb_font_destroy(shaper);
+    if (face) FT_Done_Face(face);
 }
 
 FontEngine::~FontEngine() {
     rasters_.clear();
-    for (auto& [path, f] : byPath_)
-        if (f && f->face) FT_Done_Face(f->face);
+    layouts_.clear();
     byPath_.clear();
+    if (buffer_) hb_buffer_destroy(buffer_);
     if (library_) FT_Done_FreeType(library_);
+}
+
+void FontEngine::setScriptFallbacks(std::vector<std::filesystem::path> files) {
+    scriptFallbackPaths_ = std::move(files);
+    scriptFallbacks_.clear();
+    scriptFallbacksOpened_ = false;
+    layouts_.clear();
+    rasters_.clear();
+}
+
+const std::vector<FontEngine::Face*>& FontEngine::fallbackFaces() {
+    if (!scriptFallbacksOpened_) {
+        scriptFallbacksOpened_ = true;
+        std::error_code ec;
+        for (const auto& path : scriptFallbackPaths_)
+            if (std::filesystem::exists(path, ec))
+                if (Face* f = openFace(path)) scriptFallbacks_.push_back(f);
+    }
+    return scriptFallbacks_;
 }
 
 FontEngine::Face* FontEngine::openFace(const std::filesystem::path& path) {
@@ -93,6 +122,10 @@ FontEngine::Face* FontEngine::openFace(const std::filesystem::path& path) {
         if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) {
             f = std::make_unique<Face>();
             f->face = face;
+            // Shaping in font units: positions then scale to any size without rounding.
+            f->shaper = hb_ft_font_create_referenced(face);
+            hb_ot_font_set_funcs(f->shaper);
+            hb_font_set_scale(f->shaper, face->units_per_EM, face->units_per_EM);
         } else {
             FT_Done_Face(face);
         }
@@ -121,41 +154,93 @@ FontEngine::Face* FontEngine::face(std::string_view fontFile) {
     return fallback;
 }
 
-int FontEngine::advance(Face& f, std::uint32_t glyph) {
-    if (auto it = f.advances.find(glyph); it != f.advances.end()) return it->second;
-    int units = 0;
-    if (FT_Load_Glyph(f.face, glyph, FT_LOAD_NO_SCALE) == 0) units = static_cast<int>(f.face->glyph->advance.x);
-    f.advances.emplace(glyph, units);
-    return units;
+// Marks, joiners and variation selectors belong to the character before them: splitting them
+// off into another face would break the cluster a reader sees as one letter.
+bool clingsToPrevious(std::uint32_t cp) {
+    if (cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F)) return true;
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), cp)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT: return true;
+    default: return false;
+    }
 }
 
-std::vector<FontEngine::Line> FontEngine::layout(Face& f, std::string_view text) {
+// Spaces and punctuation stay with the run they sit in when its face has them, so a name of two
+// Arabic words is one run (shaped and ordered as one) rather than three.
+bool isNeutral(std::uint32_t cp) {
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), cp)) {
+    case HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR:
+    case HB_UNICODE_GENERAL_CATEGORY_OTHER_PUNCTUATION:
+    case HB_UNICODE_GENERAL_CATEGORY_DASH_PUNCTUATION: return true;
+    default: return false;
+    }
+}
+
+FontEngine::Face* FontEngine::faceFor(Face& primary, Face* previous, std::uint32_t cp) {
+    if (previous && clingsToPrevious(cp)) return previous;
+    if (previous && previous != &primary && isNeutral(cp) && FT_Get_Char_Index(previous->face, cp)) return previous;
+    if (FT_Get_Char_Index(primary.face, cp)) return &primary;
+    for (Face* f : fallbackFaces())
+        if (FT_Get_Char_Index(f->face, cp)) return f;
+    return &primary;  // its missing-glyph box, as any text tool shows
+}
+
+std::vector<FontEngine::Line> FontEngine::shapeLines(Face& primary, std::string_view text) {
     std::vector<Line> lines(1);
-    const float em = static_cast<float>(f.face->units_per_EM);
-    std::uint32_t previous = 0;
+    const std::vector<std::uint32_t> cps = codePoints(text);
     float pen = 0;
-    for (std::uint32_t cp : codePoints(text)) {
-        if (cp == '\n') {
-            lines.back().width = pen;
-            lines.emplace_back();
-            pen = 0;
-            previous = 0;
+    auto shapeRun = [&](Face* f, std::size_t from, std::size_t to) {
+        if (from >= to) return;
+        hb_buffer_clear_contents(buffer_);
+        hb_buffer_add_codepoints(buffer_, cps.data(), static_cast<int>(cps.size()), static_cast<unsigned>(from),
+                                 static_cast<int>(to - from));
+        hb_buffer_guess_segment_properties(buffer_);
+        hb_shape(f->shaper, buffer_, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &count);
+        const float em = static_cast<float>(f->face->units_per_EM);
+        for (unsigned i = 0; i < count; ++i) {
+            lines.back().glyphs.push_back(Glyph{f, info[i].codepoint, pen + static_cast<float>(pos[i].x_offset) / em,
+                                                static_cast<float>(pos[i].y_offset) / em});
+            pen += static_cast<float>(pos[i].x_advance) / em;
+        }
+    };
+    std::size_t runStart = 0;
+    Face* runFace = nullptr;
+    for (std::size_t i = 0; i <= cps.size(); ++i) {
+        const bool end = i == cps.size();
+        if (end || cps[i] == '\n' || cps[i] == '\r') {
+            shapeRun(runFace, runStart, i);
+            runFace = nullptr;
+            runStart = i + 1;
+            if (!end && cps[i] == '\n') {
+                lines.back().width = pen;
+                lines.emplace_back();
+                pen = 0;
+            }
             continue;
         }
-        if (cp == '\r') continue;
-        const std::uint32_t glyph = FT_Get_Char_Index(f.face, cp);
-        if (previous && glyph && FT_HAS_KERNING(f.face)) {
-            FT_Vector k{};
-            if (FT_Get_Kerning(f.face, previous, glyph, FT_KERNING_UNSCALED, &k) == 0)
-                pen += static_cast<float>(k.x) / em;
+        Face* f = faceFor(primary, runFace, cps[i]);
+        if (f != runFace) {
+            shapeRun(runFace, runStart, i);
+            runFace = f;
+            runStart = i;
         }
-        lines.back().glyphs.push_back(glyph);
-        lines.back().x.push_back(pen);
-        pen += static_cast<float>(advance(f, glyph)) / em;
-        previous = glyph;
     }
     lines.back().width = pen;
     return lines;
+}
+
+const std::vector<FontEngine::Line>& FontEngine::layout(Face& primary, std::string_view text) {
+    std::string key(reinterpret_cast<const char*>(&primary), sizeof(Face*));
+    key.append(text);
+    if (auto it = layouts_.find(key); it != layouts_.end()) return it->second;
+    // Counters and names change now and then; an unbounded cache would grow with every value.
+    if (layouts_.size() > 1024) layouts_.clear();
+    return layouts_.emplace(std::move(key), shapeLines(primary, text)).first->second;
 }
 
 Size FontEngine::measure(const std::string& fontFile, float fontSize, const std::string& text) {
@@ -177,7 +262,7 @@ Size FontEngine::measure(const std::string& fontFile, float fontSize, const std:
         return {0.6f * fontSize * static_cast<float>(longest), 1.2f * fontSize * static_cast<float>(lines)};
     }
     float widest = 0;
-    auto lines = layout(*f, text);
+    const auto& lines = layout(*f, text);
     for (const Line& l : lines) widest = std::max(widest, l.width);
     const float lineHeight = static_cast<float>(f->face->height) / static_cast<float>(f->face->units_per_EM);
     return {widest * fontSize, lineHeight * fontSize * static_cast<float>(lines.size())};
@@ -210,7 +295,7 @@ const TextRaster* FontEngine::raster(const TextCommand& cmd, float scale, std::u
     const float em = static_cast<float>(face->units_per_EM);
     const float ascent = static_cast<float>(face->ascender) / em * px;
     const float lineHeight = static_cast<float>(face->height) / em * px;
-    const auto lines = layout(*f, cmd.text);
+    const auto& lines = layout(*f, cmd.text);
 
     // Room around the box for glyphs that overhang their advance, emboldening and the shadow.
     const int pad = static_cast<int>(std::ceil(px * 0.2f)) + 2;
@@ -229,25 +314,31 @@ const TextRaster* FontEngine::raster(const TextCommand& cmd, float scale, std::u
     }
 
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(px * 64)), 72, 72);
     const FT_Pos strength = cmd.bold ? static_cast<FT_Pos>(std::lround(px * 64 / 24)) : 0;
+    Face* sized = nullptr;
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const Line& line = lines[li];
         const float baseline = static_cast<float>(top) + ascent + static_cast<float>(li) * lineHeight;
         const float x0 = static_cast<float>(left) + (cmd.box.width * scale - line.width * px) / 2;
-        for (std::size_t g = 0; g < line.glyphs.size(); ++g) {
-            const float penX = x0 + line.x[g] * px;
+        for (const Glyph& glyph : line.glyphs) {
+            FT_Face gf = glyph.face->face;
+            if (glyph.face != sized) {
+                if (sized) FT_Set_Transform(sized->face, nullptr, nullptr);
+                FT_Set_Char_Size(gf, 0, static_cast<FT_F26Dot6>(std::lround(px * 64)), 72, 72);
+                sized = glyph.face;
+            }
+            const float penX = x0 + glyph.x * px;
             const float whole = std::floor(penX);
             FT_Vector delta{static_cast<FT_Pos>(std::lround((penX - whole) * 64)), 0};
-            FT_Set_Transform(face, nullptr, &delta);
-            if (FT_Load_Glyph(face, line.glyphs[g], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
-            FT_GlyphSlot slot = face->glyph;
+            FT_Set_Transform(gf, nullptr, &delta);
+            if (FT_Load_Glyph(gf, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+            FT_GlyphSlot slot = gf->glyph;
             // Synthetic bold: the outline grows about itself, so the pen positions stay.
             if (strength && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, strength);
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) continue;
             const FT_Bitmap& bm = slot->bitmap;
             const int bx = static_cast<int>(whole) + slot->bitmap_left;
-            const int by = static_cast<int>(std::lround(baseline)) - slot->bitmap_top;
+            const int by = static_cast<int>(std::lround(baseline - glyph.y * px)) - slot->bitmap_top;
             for (unsigned r = 0; r < bm.rows; ++r) {
                 const int y = by + static_cast<int>(r);
                 if (y < 0 || y >= height) continue;
@@ -261,7 +352,7 @@ const TextRaster* FontEngine::raster(const TextCommand& cmd, float scale, std::u
             }
         }
     }
-    FT_Set_Transform(face, nullptr, nullptr);
+    if (sized) FT_Set_Transform(sized->face, nullptr, nullptr);
 
     pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, width * 4);
     if (!img) return nullptr;

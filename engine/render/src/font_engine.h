@@ -1,6 +1,9 @@
-// TrueType text through FreeType: the metrics labels are sized by, and the rasters they are drawn
-// from. Faces are found through the asset lookup; a font the pack lacks is drawn with a free
-// stand-in face (DejaVu Sans from the system), with one debug line per font name.
+// TrueType text through FreeType and HarfBuzz: the metrics labels are sized by, and the rasters
+// they are drawn from. Faces are found through the asset lookup; a font the pack lacks is drawn
+// with a free stand-in face (DejaVu Sans from the system), with one debug line per font name.
+// Characters a face lacks fall back, run by run, to the first face of the fallback list that has
+// them (system Noto faces for Devanagari, Arabic and CJK), and every run is shaped, so conjuncts
+// and joining scripts come out as their readers write them.
 #pragma once
 
 #include "engine/draw.h"
@@ -18,10 +21,29 @@
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct hb_font_t;
+struct hb_buffer_t;
 
 namespace zel::render {
 
 inline const char* const kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Tried in this order for characters the label's face lacks; missing files are skipped.
+inline const char* const kScriptFallbacks[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansBengali-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansTamil-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansGujarati-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansGurmukhi-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansTelugu-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansKannada-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansMalayalam-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+};
 
 // A label's text as premultiplied pixels, drawn `scale` raster pixels per node unit. `origin` is
 // the node-space point of the raster's top-left corner.
@@ -50,25 +72,40 @@ public:
 
     // The face used for fonts the pack lacks (tests point it elsewhere).
     void setFallbackFont(std::filesystem::path file) { fallbackPath_ = std::move(file); }
+    // The faces tried for characters a label's face lacks, in order (an asset pack may add its own).
+    void setScriptFallbacks(std::vector<std::filesystem::path> files);
 
 private:
     struct Face {
         FT_FaceRec_* face = nullptr;
-        std::unordered_map<std::uint32_t, int> advances;  // glyph index → font units
+        hb_font_t* shaper = nullptr;  // in font units
+        ~Face();
+    };
+    struct Glyph {
+        Face* face = nullptr;
+        std::uint32_t index = 0;
+        float x = 0, y = 0;  // pen position and raise, in ems
     };
     struct Line {
-        std::vector<std::uint32_t> glyphs;
-        std::vector<float> x;  // pen position of each glyph, in ems
-        float width = 0;       // ems
+        std::vector<Glyph> glyphs;
+        float width = 0;  // ems
     };
 
     Face* face(std::string_view fontFile);
     Face* openFace(const std::filesystem::path& path);
-    std::vector<Line> layout(Face& f, std::string_view text);
-    int advance(Face& f, std::uint32_t glyph);
+    // Shaped lines of `text` in `primary` and the fallbacks, kept per font and text.
+    const std::vector<Line>& layout(Face& primary, std::string_view text);
+    std::vector<Line> shapeLines(Face& primary, std::string_view text);
+    Face* faceFor(Face& primary, Face* previous, std::uint32_t cp);
+    const std::vector<Face*>& fallbackFaces();
 
     FT_LibraryRec_* library_ = nullptr;
     std::filesystem::path fallbackPath_ = kFallbackFont;
+    std::vector<std::filesystem::path> scriptFallbackPaths_;
+    std::vector<Face*> scriptFallbacks_;
+    bool scriptFallbacksOpened_ = false;
+    hb_buffer_t* buffer_ = nullptr;
+    std::unordered_map<std::string, std::vector<Line>> layouts_;  // face address + text → lines
     std::unordered_map<std::string, Face*> byName_;                    // font file name → face (may be null)
     std::unordered_map<std::string, std::unique_ptr<Face>> byPath_;    // resolved path → face
     std::unordered_map<std::string, std::unique_ptr<TextRaster>> rasters_;

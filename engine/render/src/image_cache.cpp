@@ -5,6 +5,8 @@
 #include "engine/event_log.h"
 #include "engine/render/png_io.h"
 
+#include <algorithm>
+
 namespace zel::render {
 
 namespace {
@@ -23,14 +25,29 @@ std::shared_ptr<SourceImage> toPixman(const png::RgbaImage& rgba) {
                                                    nullptr, rgba.width * 4);
     if (!img) return nullptr;
     auto* out = reinterpret_cast<std::uint32_t*>(pixman_image_get_data(img));
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* p = &rgba.rgba[i * 4];
-        out[i] = premultipliedArgb(Color4B{p[0], p[1], p[2], p[3]});
-    }
+    int x0 = rgba.width, y0 = rgba.height, x1 = 0, y1 = 0;
+    for (int y = 0; y < rgba.height; ++y)
+        for (int x = 0; x < rgba.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba.width) + static_cast<std::size_t>(x);
+            const std::uint8_t* p = &rgba.rgba[i * 4];
+            out[i] = premultipliedArgb(Color4B{p[0], p[1], p[2], p[3]});
+            if (p[3] == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x + 1);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y + 1);
+        }
     auto s = std::make_shared<SourceImage>();
     s->image = img;
     s->width = rgba.width;
     s->height = rgba.height;
+    s->contentKnown = true;
+    if (x1 > x0 && y1 > y0) {
+        s->contentX0 = x0;
+        s->contentY0 = y0;
+        s->contentX1 = x1;
+        s->contentY1 = y1;
+    }
     return s;
 }
 

@@ -96,6 +96,7 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
     m.fitToView();
     if (!m.target) return;
     ++m.res->now;
+    m.res->culled = 0;
     render::Canvas canvas(*m.res, m.target, m.width, m.height, m.worldToDevice());
     canvas.fill(0xFF000000u, PIXMAN_OP_SRC);
     const float p = std::clamp(std::isfinite(progress) ? progress : 1.0f, 0.0f, 1.0f);
@@ -149,6 +150,9 @@ bool SoftwareRenderer::savePng(const std::filesystem::path& file) const {
     logDebug("screenshot " + file.string() + " not written: " + why);
     return false;
 }
+
+void SoftwareRenderer::setCulling(bool on) { impl_->res->cull = on; }
+std::uint64_t SoftwareRenderer::culledLastFrame() const { return impl_->res->culled; }
 
 void SoftwareRenderer::clearCaches() { impl_->res->images.clear(); }
 

@@ -4,7 +4,7 @@
 // The indicator keeps the sprite it was made with (not as a child: it is the indicator's picture)
 // and exposes everything a renderer needs to draw it: the type, the midpoint, the bar change rate,
 // the percentage, the reverse flag, and the visible part worked out by barVisibleRect() and
-// radialSweep(). Nothing here draws.
+// radialSweep(); draw() turns that part into draw commands.
 #pragma once
 
 #include "engine/action.h"
@@ -73,6 +73,10 @@ public:
     void setColor(const Color3B& c) override;
 
     std::string displayedFile() const override { return sprite_ ? sprite_->displayedFile() : std::string(); }
+
+    // The shown part of the picture: the bar's rectangle, or the radial sweep as a fan of
+    // triangles about the midpoint, in the picture's colour, blend and the indicator's opacity.
+    void draw(DrawContext& ctx, const DrawState& state) const override;
 
 protected:
     ProgressTimer();

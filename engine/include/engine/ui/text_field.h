@@ -66,6 +66,10 @@ public:
     // A fixed size for the field (touch area and text box); (0, 0) makes it follow the text.
     void setTextAreaSize(const Size& size);
     const Size& getTextAreaSize() const { return areaSize_; }
+    // Without a text area: the widest the field grows (0: no limit). Longer text is drawn
+    // smaller to stay inside, as it is inside a text area.
+    void setMaxTextWidth(float width);
+    float getMaxTextWidth() const { return maxTextWidth_; }
 
     // The limit is in characters. Turning it on or lowering it shortens longer text at once.
     void setMaxLengthEnabled(bool enabled);
@@ -119,6 +123,7 @@ private:
     Color4B placeholderColor_{127, 127, 127, 255};
     TextHAlignment alignment_ = TextHAlignment::LEFT;
     Size areaSize_;
+    float maxTextWidth_ = 0;
     Size textSize_;  // the measured text (or placeholder) on show
     bool maxLengthEnabled_ = false;
     int maxLength_ = 0;

@@ -55,6 +55,14 @@ public:
     // Writes the last frame as a PNG (straight alpha). False, with a debug line, on failure.
     bool savePng(const std::filesystem::path& file) const;
 
+    // Skipping what cannot show: images whose box lies wholly outside the frame (or the render
+    // texture drawn into) are skipped before they are looked up, and of the others only the part
+    // their non-transparent pixels can reach is blended. Neither ever changes a pixel. On by
+    // default; off only to compare against.
+    void setCulling(bool on);
+    // Images skipped so while the last frame was drawn.
+    std::uint64_t culledLastFrame() const;
+
     // Forgets decoded images and text (after the asset pack changed).
     void clearCaches();
     // The face that stands in for fonts the pack lacks (default: DejaVu Sans from the system).

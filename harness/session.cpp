@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "harness/session.h"
 
 #include "app/AppDelegate.h"
 #include "app/bridge.h"
@@ -11,16 +11,14 @@
 #include "engine/store.h"
 #include "engine/task_queue.h"
 
+#include "zelvora/build_settings.h"
+
 #include <cmath>
 #include <functional>
 
-#ifndef ZELVORA_SOURCE_DIR
-#define ZELVORA_SOURCE_DIR "."
-#endif
-
 namespace game {
 
-std::filesystem::path defaultManifestPath() { return std::filesystem::path(ZELVORA_SOURCE_DIR) / "assets" / "manifest"; }
+std::filesystem::path defaultManifestPath() { return ZELVORA_SOURCE_MANIFEST_DIR; }
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
     auto* director = zel::Director::getInstance();
@@ -97,6 +95,26 @@ void Session::advance(double seconds) {
 }
 
 double Session::time() const { return zel::Director::getInstance()->getTime(); }
+
+template <class Done>
+bool Session::runUntil(Done done, double seconds) {
+    const long limit = std::lround(seconds / zel::Director::getInstance()->getAnimationInterval());
+    for (long i = 0; i < limit; ++i) {
+        if (done()) return true;
+        frames(1);
+    }
+    return done();
+}
+
+bool Session::runUntilShown(const std::string& screenClass, double seconds) {
+    return runUntil([&] { return sceneClass() == screenClass && !zel::Director::getInstance()->isInTransition(); },
+                    seconds);
+}
+
+bool Session::runUntilScenesSettle(double seconds) {
+    auto* d = zel::Director::getInstance();
+    return runUntil([d] { return !(d->isInTransition() || d->hasPendingReplacement()); }, seconds);
+}
 
 zel::Vec2 Session::toView(float x, float y) const {
     return zel::Director::getInstance()->getOpenGLView()->designToView({x, y});

@@ -4,7 +4,7 @@
 // The asset pack is programmer art made here: one PNG per image of the manifest, at its size
 // (full-screen art opaque, the rest soft-edged shapes with transparency, as real art has).
 #include "app/screen.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/render/png_io.h"

@@ -4,7 +4,7 @@
 // read what happened. The tests, the benchmarks and the headless driver all play through it.
 #pragma once
 
-#include "app/simulated_host.h"
+#include "harness/simulated_host.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/event_log.h"
@@ -50,6 +50,12 @@ public:
     void frames(int n);
     void advance(double seconds);   // whole frames, rounded to the nearest
     double time() const;
+    // Runs frames until `screenClass` is the running screen and no transition is left; false
+    // after `seconds` of game time without it.
+    bool runUntilShown(const std::string& screenClass, double seconds);
+    // Runs frames until no scene change is running or waiting; false if one still is after
+    // `seconds`. Counted in frames, so a stopped loop (time standing still) cannot hang it.
+    bool runUntilScenesSettle(double seconds);
 
     // --- Input (design coordinates, origin bottom left) -----------------------------------
     void press(float x, float y);
@@ -85,6 +91,9 @@ public:
 
 private:
     zel::Vec2 toView(float x, float y) const;
+    // Frames until `done()` holds, checked before each frame, at most `seconds` of them.
+    template <class Done>
+    bool runUntil(Done done, double seconds);
 
     SessionOptions options_;
     std::shared_ptr<SimulatedHost> host_;

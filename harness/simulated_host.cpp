@@ -1,4 +1,4 @@
-#include "app/simulated_host.h"
+#include "harness/simulated_host.h"
 
 #include "app/globals.h"
 
