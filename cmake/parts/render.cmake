@@ -29,9 +29,3 @@ if(ZELVORA_BENCH AND TARGET makeup_bench)
   target_link_libraries(makeup_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
   target_compile_definitions(makeup_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
 endif()
-
-# The rangoli's painting frame is measured drawn, on the generated pack.
-if(ZELVORA_BENCH AND TARGET rangoli_bench)
-  target_link_libraries(rangoli_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
-  target_compile_definitions(rangoli_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
-endif()

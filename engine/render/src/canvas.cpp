@@ -122,10 +122,46 @@ pixman_image_t* newA8(int width, int height) {
 void threshold(pixman_image_t* a8, float level) {
     auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
     const int stride = pixman_image_get_stride(a8), w = pixman_image_get_width(a8), h = pixman_image_get_height(a8);
-    const float cut = level * 255.0f;
+    // A byte exceeds level · 255 exactly when it exceeds the floor of it.
+    const float scaled = std::clamp(level * 255.0f, -1.0f, 255.0f);
+    const int cut = static_cast<int>(std::floor(scaled));
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < w; ++x) row[x] = static_cast<float>(row[x]) > cut ? 255 : 0;
+        for (int x = 0; x < w; ++x) row[x] = row[x] > cut ? 255 : 0;
+    }
+}
+
+// An axis-aligned quad whose corners are whole device pixels, as a box.
+bool wholePixelRect(const double* xs, const double* ys, int n, int& x0, int& y0, int& x1, int& y1) {
+    const double minX = *std::min_element(xs, xs + n), maxX = *std::max_element(xs, xs + n);
+    const double minY = *std::min_element(ys, ys + n), maxY = *std::max_element(ys, ys + n);
+    for (double v : {minX, maxX, minY, maxY})
+        if (!std::isfinite(v) || std::fabs(v - std::round(v)) > 1e-6 || std::fabs(v) > kMaxFixed) return false;
+    for (int i = 0; i < n; ++i) {
+        const bool onX = std::fabs(xs[i] - minX) < 1e-6 || std::fabs(xs[i] - maxX) < 1e-6;
+        const bool onY = std::fabs(ys[i] - minY) < 1e-6 || std::fabs(ys[i] - maxY) < 1e-6;
+        if (!onX || !onY) return false;
+    }
+    x0 = static_cast<int>(std::round(minX));
+    y0 = static_cast<int>(std::round(minY));
+    x1 = static_cast<int>(std::round(maxX));
+    y1 = static_cast<int>(std::round(maxY));
+    return x1 > x0 && y1 > y0;
+}
+
+// mask = mask · other / 255 over a box of both (a8, same coordinates), rounded as pixman's IN:
+// pixman has no fast path for two a8 images, and nested clips do this over the whole frame.
+void multiplyA8(pixman_image_t* mask, pixman_image_t* other, int x0, int y0, int x1, int y1) {
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(mask));
+    const auto* src = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(other));
+    const std::ptrdiff_t ds = pixman_image_get_stride(mask), ss = pixman_image_get_stride(other);
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* d = dst + y * ds;
+        const std::uint8_t* o = src + y * ss;
+        for (int x = x0; x < x1; ++x) {
+            const unsigned t = static_cast<unsigned>(d[x]) * o[x] + 0x80;
+            d[x] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+        }
     }
 }
 
@@ -150,6 +186,30 @@ double factor(BlendFactor f, bool isSource, int ch, const double* s, const doubl
     case BlendFactor::ONE_MINUS_DST_COLOR: return 1 - d[ch];
     }
     return 0;
+}
+
+// The box of an image's pixels that are not all zero (premultiplied: the ones a bounded blend
+// can show), all zero when there are none.
+bool paintedBox(const PixelImage& image, int& x0, int& y0, int& x1, int& y1) {
+    const int w = image.width(), h = image.height();
+    x0 = w;
+    y0 = h;
+    x1 = y1 = 0;
+    const std::uint32_t* data = image.data();
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = data + static_cast<std::ptrdiff_t>(y) * w;
+        int first = 0;
+        while (first < w && row[first] == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[last] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last + 1);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (x1 <= x0) x0 = y0 = x1 = y1 = 0;
+    return true;
 }
 
 } // namespace
@@ -253,16 +313,75 @@ bool Canvas::outside(const DrawState& state, const Rect& dest) const {
     return maxX < -kCullMargin || maxY < -kCullMargin || minX > width_ + kCullMargin || minY > height_ + kCullMargin;
 }
 
-pixman_image_t* Canvas::clipMask() const {
+const Canvas::ClipLevel* Canvas::clippingLevel() const {
     for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
-        if (it->mask) return it->mask;
+        if (!it->building && !it->passThrough) return &*it;
     return nullptr;
+}
+
+pixman_image_t* Canvas::clipMask() const {
+    const ClipLevel* level = clippingLevel();
+    return level ? level->mask : nullptr;
+}
+
+bool Canvas::clipToRect(Box& box) const {
+    if (const ClipLevel* level = clippingLevel()) {
+        box.x0 = std::max(box.x0, level->rect.x0);
+        box.y0 = std::max(box.y0, level->rect.y0);
+        box.x1 = std::min(box.x1, level->rect.x1);
+        box.y1 = std::min(box.y1, level->rect.y1);
+    }
+    return !box.empty();
 }
 
 Canvas::ClipLevel* Canvas::stencilLevel() {
     for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
-        if (it->stencil) return &*it;
+        if (it->building && !it->passThrough) return &*it;
     return nullptr;
+}
+
+pixman_image_t* Canvas::stencilImageOf(ClipLevel& level) {
+    if (level.stencil) return level.stencil;
+    level.stencil = newA8(width_, height_);
+    if (level.stencil && !level.drawnNothing) {
+        // Until now the stencil was exactly its one rectangle.
+        const pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
+        const pixman_rectangle16_t r{static_cast<std::int16_t>(level.drawn.x0), static_cast<std::int16_t>(level.drawn.y0),
+                                     static_cast<std::uint16_t>(level.drawn.width()),
+                                     static_cast<std::uint16_t>(level.drawn.height())};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, level.stencil, &white, 1, &r);
+    }
+    return level.stencil;
+}
+
+void Canvas::stencilDrawn(ClipLevel& level, const Box& box) {
+    if (box.empty()) return;
+    if (level.drawnNothing) {
+        level.drawn = box;
+        level.drawnNothing = false;
+        return;
+    }
+    level.drawn.x0 = std::min(level.drawn.x0, box.x0);
+    level.drawn.y0 = std::min(level.drawn.y0, box.y0);
+    level.drawn.x1 = std::max(level.drawn.x1, box.x1);
+    level.drawn.y1 = std::max(level.drawn.y1, box.y1);
+}
+
+void Canvas::stencilRect(ClipLevel& level, const Box& wanted) {
+    Box box{std::max(wanted.x0, 0), std::max(wanted.y0, 0), std::min(wanted.x1, width_), std::min(wanted.y1, height_)};
+    if (box.empty()) return;
+    if (!level.stencil && (level.drawnNothing || (box.x0 == level.drawn.x0 && box.y0 == level.drawn.y0 &&
+                                                  box.x1 == level.drawn.x1 && box.y1 == level.drawn.y1))) {
+        stencilDrawn(level, box);
+        return;
+    }
+    if (pixman_image_t* img = stencilImageOf(level)) {
+        const pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
+        const pixman_rectangle16_t r{static_cast<std::int16_t>(box.x0), static_cast<std::int16_t>(box.y0),
+                                     static_cast<std::uint16_t>(box.width()), static_cast<std::uint16_t>(box.height())};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, img, &white, 1, &r);
+    }
+    stencilDrawn(level, box);
 }
 
 pixman_image_t* Canvas::tintedSource(pixman_image_t* src, int srcX, int srcY, const Box& box, const Color3B& tint,
@@ -325,19 +444,45 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
         toDevice.apply(sw, 0, x[1], y[1]);
         toDevice.apply(sw, sh, x[2], y[2]);
         toDevice.apply(0, sh, x[3], y[3]);
-        addPolygon(level->stencil, x, y, 4, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        Box r;
+        if (wholePixelRect(x, y, 4, r.x0, r.y0, r.x1, r.y1)) {
+            stencilRect(*level, r);
+            return;
+        }
+        if (pixman_image_t* img = stencilImageOf(*level)) addPolygon(img, x, y, 4, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        stencilDrawn(*level, box);
         return;
     }
+    pixman_image_t* stencil = stencilImageOf(*level);
+    if (!stencil) return;
+    stencilDrawn(*level, box);
     pixman_image_t* alpha = newA8(box.width(), box.height());
     if (!alpha) return;
     Releaser release{alpha};
     Affine inv = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
     if (!setTransform(src, inv)) return;
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, alpha, 0, 0, 0, 0, 0, 0, box.width(), box.height());
+    // Sampled in colour first: pixman has fast bilinear paths into 32-bit images but none into
+    // a8, where a stencil the size of a rangoli pattern took longer than the rest of the frame.
+    const std::size_t need = static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height());
+    if (res_.scratch.size() < need) res_.scratch.resize(need);
+    pixman_image_t* sampled =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
+    Releaser releaseSampled{sampled};
+    if (!sampled) return;
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, sampled, 0, 0, 0, 0, 0, 0, box.width(), box.height());
     clearTransform(src);
-    threshold(alpha, level->threshold);
-    pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+    {
+        auto* out = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(alpha));
+        const int outStride = pixman_image_get_stride(alpha);
+        const int cut = static_cast<int>(std::floor(std::clamp(level->threshold * 255.0f, -1.0f, 255.0f)));
+        for (int y = 0; y < box.height(); ++y) {
+            const std::uint32_t* in = res_.scratch.data() + static_cast<std::ptrdiff_t>(y) * box.width();
+            std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * outStride;
+            for (int x = 0; x < box.width(); ++x) row[x] = static_cast<int>(in[x] >> 24) > cut ? 255 : 0;
+        }
+    }
+    pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
                              box.height());
 }
 
@@ -456,6 +601,8 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
             if (box.empty()) return;
         }
     }
+    // Likewise only what the clips let show: the same samples, fewer pixels.
+    if (!clipToRect(box)) return;
 
     // A rotated image covering a good part of the frame (the level map's turning light) would cost
     // pixman's bilinear path about 19 ns a pixel; on soft full-screen art nearest sampling cannot
@@ -558,15 +705,20 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
     }
     const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
     Box content;
-    if (img->contentKnown && res_.cull) {
+    int cx0 = img->contentX0, cy0 = img->contentY0, cx1 = img->contentX1, cy1 = img->contentY1;
+    // A render texture's paint changes from frame to frame, so where it lies is looked up now: a
+    // canvas the size of the window with a few strokes in it is mostly transparent, and reading it
+    // costs a fraction of blending it.
+    const bool known = res_.cull && (img->contentKnown || (cmd.texture->pixels && paintedBox(*cmd.texture->pixels, cx0, cy0, cx1, cy1)));
+    if (known) {
         // In the view's pixels; an empty box when none of the content is in the source rectangle.
-        content.x0 = std::clamp(img->contentX0, sx0, sx1) - sx0;
-        content.x1 = std::clamp(img->contentX1, sx0, sx1) - sx0;
-        content.y0 = std::clamp(img->contentY0, sy0, sy1) - sy0;
-        content.y1 = std::clamp(img->contentY1, sy0, sy1) - sy0;
+        content.x0 = std::clamp(cx0, sx0, sx1) - sx0;
+        content.x1 = std::clamp(cx1, sx0, sx1) - sx0;
+        content.y0 = std::clamp(cy0, sy0, sy1) - sy0;
+        content.y1 = std::clamp(cy1, sy0, sy1) - sy0;
     }
     composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend,
-              img->contentKnown && res_.cull ? &content : nullptr);
+              known ? &content : nullptr);
     if (ownView) pixman_image_unref(view);
 }
 
@@ -726,12 +878,25 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
 
     ClipLevel* level = stencilLevel();
     if (level && (level->threshold >= 1 || (!img && uniform))) {
-        if (level->threshold >= 1 || first.a / 255.0f > level->threshold)
-            for (std::size_t t = 0; t < count; ++t)
-                addPolygon(level->stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        if (level->threshold >= 1 || first.a / 255.0f > level->threshold) {
+            // Two triangles making a whole-pixel rectangle (a strip's window) are that rectangle.
+            Box r;
+            if (count == 2 && wholePixelRect(xs.data(), ys.data(), 6, r.x0, r.y0, r.x1, r.y1) &&
+                std::fabs(((xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0])) +
+                          ((xs[4] - xs[3]) * (ys[5] - ys[3]) - (xs[5] - xs[3]) * (ys[4] - ys[3]))) ==
+                    2.0 * r.width() * r.height()) {
+                stencilRect(*level, r);
+                return;
+            }
+            if (pixman_image_t* stencil = stencilImageOf(*level))
+                for (std::size_t t = 0; t < count; ++t)
+                    addPolygon(stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+            stencilDrawn(*level, box);
+        }
         return;
     }
     if (!level && state.opacity <= 0 && bounded(cmd.blend)) return;
+    if (!level && !clipToRect(box)) return;
 
     // The union of the triangles: neighbours' antialiased edges add up, so no seam shows.
     pixman_image_t* coverage = newA8(box.width(), box.height());
@@ -780,7 +945,10 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
         if (!a8) return;
         pixman_image_composite32(PIXMAN_OP_SRC, source, coverage, a8, 0, 0, 0, 0, 0, 0, box.width(), box.height());
         threshold(a8, level->threshold);
-        pixman_image_composite32(PIXMAN_OP_ADD, a8, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+        pixman_image_t* stencil = stencilImageOf(*level);
+        if (!stencil) return;
+        stencilDrawn(*level, box);
+        pixman_image_composite32(PIXMAN_OP_ADD, a8, nullptr, stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
                                  box.height());
         return;
     }
@@ -793,38 +961,68 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
 void Canvas::beginStencil(float alphaThreshold) {
     if (stencilLevel()) {
         // A clipping node inside a stencil: what it draws counts towards that stencil, unclipped.
-        clips_.push_back(ClipLevel{nullptr, nullptr, 1, true});
+        ClipLevel through;
+        through.passThrough = true;
+        clips_.push_back(through);
         return;
     }
     ClipLevel level;
-    level.stencil = newA8(width_, height_);
     level.threshold = alphaThreshold;
-    if (!level.stencil) {
-        level.passThrough = true;
-    }
     clips_.push_back(level);
 }
 
 void Canvas::beginClipped(bool inverted) {
     if (clips_.empty()) return;
     ClipLevel& level = clips_.back();
-    if (level.passThrough || !level.stencil) return;
-    level.mask = level.stencil;
-    level.stencil = nullptr;
-    if (inverted) {
+    if (level.passThrough || !level.building) return;
+    level.building = false;
+    const ClipLevel* outer = nullptr;
+    for (auto it = std::next(clips_.rbegin()); it != clips_.rend() && !outer; ++it)
+        if (!it->building && !it->passThrough) outer = &*it;
+    const Box whole{0, 0, width_, height_};
+    const Box outerRect = outer ? outer->rect : whole;
+    pixman_image_t* outerMask = outer ? outer->mask : nullptr;
+    auto shareOuter = [&] {
+        level.mask = outerMask;
+        if (level.mask) pixman_image_ref(level.mask);
+    };
+
+    if (!inverted) {
+        if (level.drawnNothing) {
+            level.rect = Box{};
+            return;
+        }
+        level.rect = Box{std::max(level.drawn.x0, outerRect.x0), std::max(level.drawn.y0, outerRect.y0),
+                         std::min(level.drawn.x1, outerRect.x1), std::min(level.drawn.y1, outerRect.y1)};
+        if (!level.stencil) {
+            shareOuter();
+            return;
+        }
+        level.mask = level.stencil;
+        level.stencil = nullptr;
+    } else {
+        level.rect = outerRect;
+        if (level.drawnNothing) {
+            shareOuter();
+            return;
+        }
+        if (!stencilImageOf(level)) {
+            level.rect = Box{};
+            return;
+        }
+        level.mask = level.stencil;
+        level.stencil = nullptr;
+        // Only where anything can show; outside `rect` the mask is never read.
         auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(level.mask));
         const int stride = pixman_image_get_stride(level.mask);
-        for (int y = 0; y < height_; ++y) {
+        for (int y = level.rect.y0; y < level.rect.y1; ++y) {
             std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width_; ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
+            for (int x = level.rect.x0; x < level.rect.x1; ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
         }
     }
     // Inside an enclosing clip, only what both let through shows.
-    for (auto it = std::next(clips_.rbegin()); it != clips_.rend(); ++it)
-        if (it->mask) {
-            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, it->mask, nullptr, level.mask, 0, 0, 0, 0, 0, 0, width_, height_);
-            break;
-        }
+    if (outerMask && !level.rect.empty())
+        multiplyA8(level.mask, outerMask, level.rect.x0, level.rect.y0, level.rect.x1, level.rect.y1);
 }
 
 void Canvas::endClip() {

@@ -127,11 +127,18 @@ private:
         int height() const { return y1 - y0; }
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
+    // A clip level is built (its stencil drawn), then clips. A stencil that is one whole-pixel
+    // rectangle (a strip's window, a full-screen picture at threshold 1) never gets an image:
+    // the level then clips by its rectangle alone, which costs nothing per pixel.
     struct ClipLevel {
-        pixman_image_t* stencil = nullptr;  // coverage being built
-        pixman_image_t* mask = nullptr;     // effective mask once clipped drawing starts
+        pixman_image_t* stencil = nullptr;  // coverage being built, made when a draw is not `drawn` itself
+        pixman_image_t* mask = nullptr;     // effective mask once clipped drawing starts; null: `rect` alone
         float threshold = 1;
         bool passThrough = false;           // a clip inside a stencil: its children add to that stencil
+        bool building = true;               // between beginStencil and beginClipped
+        bool drawnNothing = true;           // no stencil draw has covered a pixel yet
+        Box drawn;                          // the union of the stencil's draws
+        Box rect;                           // once clipping: nothing shows outside it
     };
 
     // Draws the `sw`×`sh` image `src` placed by `toDevice` (source pixels → device pixels).
@@ -157,6 +164,15 @@ private:
                                  float alpha);
     pixman_image_t* clipMask() const;
     ClipLevel* stencilLevel();
+    // The innermost level that clips (null: none).
+    const ClipLevel* clippingLevel() const;
+    // Trims `box` to where the clips let anything show; false when nothing is left.
+    bool clipToRect(Box& box) const;
+    // The stencil's image, made (with what was drawn so far) when first needed.
+    pixman_image_t* stencilImageOf(ClipLevel& level);
+    // A stencil draw covering `box` wholly (a whole-pixel rectangle at full coverage).
+    void stencilRect(ClipLevel& level, const Box& box);
+    void stencilDrawn(ClipLevel& level, const Box& box);
 
     Resources& res_;
     pixman_image_t* target_;
