@@ -8,7 +8,7 @@
 // and skip.
 #include "activities/rangoli/rangoli_color.h"
 #include "app/screen.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "bench_support.h"
 #include "engine/director.h"
 #include "engine/render/software_renderer.h"

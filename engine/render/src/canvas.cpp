@@ -188,30 +188,6 @@ double factor(BlendFactor f, bool isSource, int ch, const double* s, const doubl
     return 0;
 }
 
-// The box of an image's pixels that are not all zero (premultiplied: the ones a bounded blend
-// can show), all zero when there are none.
-bool paintedBox(const PixelImage& image, int& x0, int& y0, int& x1, int& y1) {
-    const int w = image.width(), h = image.height();
-    x0 = w;
-    y0 = h;
-    x1 = y1 = 0;
-    const std::uint32_t* data = image.data();
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* row = data + static_cast<std::ptrdiff_t>(y) * w;
-        int first = 0;
-        while (first < w && row[first] == 0) ++first;
-        if (first == w) continue;
-        int last = w - 1;
-        while (row[last] == 0) --last;
-        x0 = std::min(x0, first);
-        x1 = std::max(x1, last + 1);
-        y0 = std::min(y0, y);
-        y1 = y + 1;
-    }
-    if (x1 <= x0) x0 = y0 = x1 = y1 = 0;
-    return true;
-}
-
 } // namespace
 
 bool pixmanOp(const BlendFunc& blend, pixman_op_t& op) {
@@ -268,7 +244,28 @@ Canvas::~Canvas() {
     }
 }
 
+void Canvas::noteTouched(const Box& box) {
+    if (box.empty()) return;
+    if (touched_.empty()) {
+        touched_ = box;
+        return;
+    }
+    touched_.x0 = std::min(touched_.x0, box.x0);
+    touched_.y0 = std::min(touched_.y0, box.y0);
+    touched_.x1 = std::max(touched_.x1, box.x1);
+    touched_.y1 = std::max(touched_.y1, box.y1);
+}
+
+bool Canvas::touchedBox(int& x0, int& y0, int& x1, int& y1) const {
+    x0 = touched_.x0;
+    y0 = touched_.y0;
+    x1 = touched_.x1;
+    y1 = touched_.y1;
+    return !touched_.empty();
+}
+
 void Canvas::fill(std::uint32_t p, pixman_op_t op) {
+    noteTouched(Box{0, 0, width_, height_});
     pixman_color_t c{static_cast<std::uint16_t>(((p >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((p >> 8) & 0xFF) * 257),
                      static_cast<std::uint16_t>((p & 0xFF) * 257), static_cast<std::uint16_t>((p >> 24) * 257)};
     pixman_rectangle16_t r{0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_)};
@@ -392,10 +389,28 @@ pixman_image_t* Canvas::tintedSource(pixman_image_t* src, int srcX, int srcY, co
         pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
     if (!temp) return nullptr;
     const bool tinted = !(tint == Color3B::WHITE);
-    pixman_image_t* mask = tinted || alpha < 1 ? solid(tint, alpha, tinted) : nullptr;
-    Releaser releaseMask{mask};
-    // SRC writes every pixel of the box.
-    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, temp, srcX, srcY, 0, 0, 0, 0, box.width(), box.height());
+    // SRC writes every pixel of the box. The tint is laid on afterwards in a loop of our own: with
+    // a solid mask pixman leaves its fast scaled paths for its general one, and a brush stroke is
+    // forty small scaled, tinted stamps a frame.
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, temp, srcX, srcY, 0, 0, 0, 0, box.width(), box.height());
+    if (tinted || alpha < 1) {
+        // The same bytes the solid mask had, and the same rounded products pixman forms.
+        auto byte = [](double v) { return static_cast<std::uint32_t>(c16(v) >> 8); };
+        const double a = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
+        const std::uint32_t ma = byte(a);
+        const std::uint32_t mr = tinted ? byte(tint.r / 255.0 * a) : ma, mg = tinted ? byte(tint.g / 255.0 * a) : ma,
+                            mb = tinted ? byte(tint.b / 255.0 * a) : ma;
+        auto mul = [](std::uint32_t x, std::uint32_t y) {
+            const std::uint32_t t = x * y + 0x80;
+            return (t + (t >> 8)) >> 8;
+        };
+        std::uint32_t* px = res_.scratch.data();
+        for (std::size_t i = 0; i < need; ++i) {
+            const std::uint32_t p = px[i];
+            if (p == 0) continue;
+            px[i] = mul(p >> 24, ma) << 24 | mul((p >> 16) & 0xFF, mr) << 16 | mul((p >> 8) & 0xFF, mg) << 8 | mul(p & 0xFF, mb);
+        }
+    }
     return temp;
 }
 
@@ -434,7 +449,8 @@ void Canvas::blendPixels(pixman_image_t* source, pixman_image_t* coverage, const
     }
 }
 
-void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box) {
+void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
+                          const std::shared_ptr<SourceImage>* whole) {
     ClipLevel* level = stencilLevel();
     if (!level) return;
     if (level->threshold >= 1) {
@@ -459,25 +475,39 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
     pixman_image_t* alpha = newA8(box.width(), box.height());
     if (!alpha) return;
     Releaser release{alpha};
-    Affine inv = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
-    if (!setTransform(src, inv)) return;
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    // Sampled in colour first: pixman has fast bilinear paths into 32-bit images but none into
-    // a8, where a stencil the size of a rangoli pattern took longer than the rest of the frame.
-    const std::size_t need = static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height());
-    if (res_.scratch.size() < need) res_.scratch.resize(need);
-    pixman_image_t* sampled =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
-    Releaser releaseSampled{sampled};
-    if (!sampled) return;
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, sampled, 0, 0, 0, 0, 0, 0, box.width(), box.height());
-    clearTransform(src);
+    const std::uint32_t* samples = nullptr;
+    std::ptrdiff_t samplesStride = 0;  // in words
+    const bool axisAligned = std::fabs(toDevice.b) < 1e-9 && std::fabs(toDevice.c) < 1e-9;
+    Box footprint;
+    pixman_image_t* scaled = axisAligned && whole ? scaledCopy(*whole, sw, sh, toDevice, false, footprint) : nullptr;
+    if (scaled && footprint.x0 <= box.x0 && footprint.y0 <= box.y0 && footprint.x1 >= box.x1 && footprint.y1 >= box.y1) {
+        // The mask drawn beside its stencil copy (the rangoli's) is sampled once for both frames.
+        samplesStride = pixman_image_get_stride(scaled) / 4;
+        samples = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(scaled)) +
+                  (box.y0 - footprint.y0) * samplesStride + (box.x0 - footprint.x0);
+    } else {
+        Affine inv = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
+        if (!setTransform(src, inv)) return;
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        // Sampled in colour first: pixman has fast bilinear paths into 32-bit images but none into
+        // a8, where a stencil the size of a rangoli pattern took longer than the rest of the frame.
+        const std::size_t need = static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height());
+        if (res_.scratch.size() < need) res_.scratch.resize(need);
+        pixman_image_t* sampled =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
+        Releaser releaseSampled{sampled};
+        if (!sampled) return;
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, sampled, 0, 0, 0, 0, 0, 0, box.width(), box.height());
+        clearTransform(src);
+        samples = res_.scratch.data();
+        samplesStride = box.width();
+    }
     {
         auto* out = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(alpha));
         const int outStride = pixman_image_get_stride(alpha);
         const int cut = static_cast<int>(std::floor(std::clamp(level->threshold * 255.0f, -1.0f, 255.0f)));
         for (int y = 0; y < box.height(); ++y) {
-            const std::uint32_t* in = res_.scratch.data() + static_cast<std::ptrdiff_t>(y) * box.width();
+            const std::uint32_t* in = samples + static_cast<std::ptrdiff_t>(y) * samplesStride;
             std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * outStride;
             for (int x = 0; x < box.width(); ++x) row[x] = static_cast<int>(in[x] >> 24) > cut ? 255 : 0;
         }
@@ -540,8 +570,45 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     return true;
 }
 
+pixman_image_t* Canvas::scaledCopy(const std::shared_ptr<SourceImage>& whole, int sw, int sh, const Affine& toDevice,
+                                   bool pad, Box& footprint) {
+    double xs[4], ys[4];
+    toDevice.apply(0, 0, xs[0], ys[0]);
+    toDevice.apply(sw, 0, xs[1], ys[1]);
+    toDevice.apply(sw, sh, xs[2], ys[2]);
+    toDevice.apply(0, sh, xs[3], ys[3]);
+    const double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    const double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    if (!(std::fabs(minX) < kMaxFixed && std::fabs(maxX) < kMaxFixed && std::fabs(minY) < kMaxFixed && std::fabs(maxY) < kMaxFixed))
+        return nullptr;
+    // The boxes the direct paths cover: pixel centres inside the quad (drawing), every pixel the
+    // quad touches (stencils).
+    if (pad)
+        footprint = Box{static_cast<int>(std::floor(minX + 0.5)), static_cast<int>(std::floor(minY + 0.5)),
+                        static_cast<int>(std::floor(maxX + 0.5)), static_cast<int>(std::floor(maxY + 0.5))};
+    else
+        footprint = Box{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)), static_cast<int>(std::ceil(maxX)),
+                        static_cast<int>(std::ceil(maxY))};
+    if (footprint.empty() || static_cast<long>(footprint.width()) * footprint.height() < ScaledCache::kMinPixels) return nullptr;
+    // Moved by whole pixels the same image takes the same samples, so the key is the scale and
+    // the sub-pixel offset.
+    const ScaledCache::Key key{whole.get(), toDevice.a, toDevice.d, toDevice.tx - std::floor(toDevice.tx),
+                               toDevice.ty - std::floor(toDevice.ty), footprint.width(), footprint.height(), pad};
+    const Box at = footprint;
+    return res_.scaled.get(key, whole, res_.now, [&](pixman_image_t* out) {
+        pixman_image_t* src = whole->image;
+        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, at.x0, at.y0))) return false;
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, pad ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, at.width(), at.height());
+        clearTransform(src);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+        return true;
+    });
+}
+
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
-                       const BlendFunc& blend, const Box* content) {
+                       const BlendFunc& blend, const Box* content, const std::shared_ptr<SourceImage>* whole) {
     if (!src || sw <= 0 || sh <= 0) return;
     Affine toDevice = toDeviceIn;
     // Three kinds of placement. A whole-pixel translation (unscaled, unrotated: most sprites)
@@ -565,7 +632,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     if (!boxOf(xs, ys, 4, box)) return;
 
     if (stencilLevel()) {
-        stencilImage(src, sw, sh, toDevice, box);
+        stencilImage(src, sw, sh, toDevice, box, whole);
         return;
     }
     if (alpha <= 0 && bounded(blend)) return;
@@ -603,6 +670,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     }
     // Likewise only what the clips let show: the same samples, fewer pixels.
     if (!clipToRect(box)) return;
+    noteTouched(box);
 
     // A rotated image covering a good part of the frame (the level map's turning light) would cost
     // pixman's bilinear path about 19 ns a pixel; on soft full-screen art nearest sampling cannot
@@ -612,7 +680,14 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         return;
 
     int srcX = 0, srcY = 0;
-    if (translation) {
+    Box footprint;
+    pixman_image_t* scaled = axisAligned && whole ? scaledCopy(*whole, sw, sh, toDevice, true, footprint) : nullptr;
+    if (scaled) {
+        // The same samples, taken once: from here on it is a whole-pixel copy.
+        src = scaled;
+        srcX = box.x0 - footprint.x0;
+        srcY = box.y0 - footprint.y0;
+    } else if (translation) {
         clearTransform(src);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
         srcX = box.x0 - static_cast<int>(toDevice.tx);
@@ -706,10 +781,10 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
     const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
     Box content;
     int cx0 = img->contentX0, cy0 = img->contentY0, cx1 = img->contentX1, cy1 = img->contentY1;
-    // A render texture's paint changes from frame to frame, so where it lies is looked up now: a
-    // canvas the size of the window with a few strokes in it is mostly transparent, and reading it
-    // costs a fraction of blending it.
-    const bool known = res_.cull && (img->contentKnown || (cmd.texture->pixels && paintedBox(*cmd.texture->pixels, cx0, cy0, cx1, cy1)));
+    // A render texture keeps the box its paint lies in: a canvas the size of the window with a
+    // few strokes in it is mostly transparent.
+    if (cmd.texture->pixels && !cmd.texture->pixels->paintedBounds(cx0, cy0, cx1, cy1)) cx0 = cy0 = cx1 = cy1 = 0;
+    const bool known = res_.cull && (img->contentKnown || cmd.texture->pixels);
     if (known) {
         // In the view's pixels; an empty box when none of the content is in the source rectangle.
         content.x0 = std::clamp(cx0, sx0, sx1) - sx0;
@@ -717,8 +792,10 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         content.y0 = std::clamp(cy0, sy0, sy1) - sy0;
         content.y1 = std::clamp(cy1, sy0, sy1) - sy0;
     }
+    // Only decoded files are resampled once: a render texture's pixels change under it.
+    const bool cacheable = !ownView && !cmd.texture->pixels;
     composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend,
-              known ? &content : nullptr);
+              known ? &content : nullptr, cacheable ? &img : nullptr);
     if (ownView) pixman_image_unref(view);
 }
 
@@ -897,6 +974,7 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
     }
     if (!level && state.opacity <= 0 && bounded(cmd.blend)) return;
     if (!level && !clipToRect(box)) return;
+    if (!level) noteTouched(box);
 
     // The union of the triangles: neighbours' antialiased edges add up, so no seam shows.
     pixman_image_t* coverage = newA8(box.width(), box.height());
