@@ -3,6 +3,7 @@
 
 #include "engine/action.h"
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/event.h"
 
 using namespace zel;
@@ -18,8 +19,12 @@ constexpr float kPencilSoundGuard = 1.34f;
 
 bool rangoli_color::onTouchBegan(Touch* touch) {
     // One finger at a time: a second one would paint a stroke from the first finger's point or
-    // take the first one's lamp.
-    if (fingerId_ >= 0) return false;
+    // take the first one's lamp. A finger lifted while input was off never reported it; it must
+    // not keep the screen from taking the next one.
+    if (fingerId_ >= 0) {
+        if (Director::getInstance()->isTouchDown(fingerId_)) return false;
+        liftFinger();
+    }
     fingerId_ = touch->getId();
     const Vec2 p = touchPoint;
     for (int n = 1; n <= 3; ++n) {

@@ -469,6 +469,21 @@ TEST_F(RangoliTest, ASecondFingerNeitherPaintsNorChoosesAToolNorTakesALamp) {
     // With every finger up the next one is taken again.
     tapIcon(rangoli_color::kPagesTool);
     EXPECT_EQ(r->active_tool, rangoli_color::kPagesTool);
+
+    // A finger lifted while input is off (a popup's moment) never says so; the next finger is
+    // still taken, and the sound and the pen of the lost one are put away.
+    takeThePen();
+    touch(&zel::Director::handleTouchBegin, 54, kOnPattern);
+    touch(&zel::Director::handleTouchMove, 54, kOnPattern + Vec2(20, 0));
+    ASSERT_NE(r->pen->getPosition(), game::kParkingPosition);
+    const unsigned lost = r->pencil_sound_id;
+    r->Touch_Disable();
+    touch(&zel::Director::handleTouchEnd, 54, kOnPattern + Vec2(20, 0));
+    r->Touch_Enable();
+    tapIcon(rangoli_color::kLampsTool);
+    EXPECT_EQ(r->active_tool, rangoli_color::kLampsTool);
+    EXPECT_EQ(r->pen->getPosition(), game::kParkingPosition);
+    EXPECT_GE(stopsOf(lost), 1u);
 }
 
 // ---- The road ---------------------------------------------------------------------------------
