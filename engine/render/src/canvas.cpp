@@ -880,19 +880,6 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         return;
     }
 
-    // A tinted sample of a scaled or rotated image in one step goes through pixman's general
-    // path (a particle system's dozens of tinted sprites cost a millisecond a frame that way):
-    // sampled plainly first, on the fast path, with tint and opacity as the mask of the blend.
-    if (!translation && mapped && bounded(blend) && !clip) {
-        pixman_image_t* plain = tintedSource(src, srcX, srcY, box, Color3B::WHITE, 1.0f);
-        if (!plain) return;
-        Releaser releasePlain{plain};
-        pixman_image_t* mask = solid(tint, a, tinted);
-        Releaser releaseMask{mask};
-        pixman_image_composite32(op, plain, mask, target_, 0, 0, 0, 0, box.x0, box.y0, box.width(), box.height());
-        return;
-    }
-
     // Tint, opacity and masks together: the tinted source first, then blend that.
     pixman_image_t* temp = tintedSource(src, srcX, srcY, box, tint, a);
     if (!temp) return;
