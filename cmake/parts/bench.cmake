@@ -10,6 +10,10 @@ foreach(src ${ZEL_BENCH_SOURCES})
   if(name STREQUAL "render_bench" AND NOT TARGET zel_render)
     continue()
   endif()
+  # On libzelvora rather than the harness: cmake/parts/jni.cmake.
+  if(name STREQUAL "jni_bench")
+    continue()
+  endif()
   zel_add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE zelvora_harness benchmark::benchmark)
   # Benchmarks run on the build machine and may read fixtures from the sources.
