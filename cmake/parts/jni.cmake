@@ -193,7 +193,8 @@ function(zel_jni_test name scenario classpath)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
     # -Xcheck:jni reports a missed exception check or a leaked local reference only as a warning.
-    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|JNI local refs: [0-9]+, exceeds capacity"
+    # A host method's exception is reported as the game's warning, never as an uncaught one.
+    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|JNI local refs: [0-9]+, exceeds capacity|Exception in thread"
     ENVIRONMENT "${ZEL_JNI_ENV}")
 endfunction()
 
