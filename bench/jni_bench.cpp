@@ -1,7 +1,7 @@
 // libzelvora's drawFrame on a 1080 × 1920 frame of the title screen (the renderer draws the frame
 // the last step left, then it is copied into the host's RGBA bytes), against one full-frame pixman
 // composite of that size (a translucent a8r8g8b8 image OVER another) timed in the same loop.
-// The target: drawFrame within 3.2 × the composite.
+// The target: drawFrame within 3.2 × the composite (medians of the thread's CPU time).
 //
 // It drives the library through its C++ entry points, as the JNI ones do, without a VM.
 #include "jni/frame_output.h"
@@ -11,9 +11,9 @@
 #include <pixman.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -40,6 +40,13 @@ void launchOnce() {
     (void)launched;
 }
 
+// The thread's own CPU time, in ms: other programs on a busy machine do not count against either side.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
@@ -61,7 +68,6 @@ void BM_DrawFrameAgainstComposite(benchmark::State& state) {
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, srcBits.data(), kWidth * 4);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dstBits.data(), kWidth * 4);
 
-    using Clock = std::chrono::steady_clock;
     std::vector<double> draws, composites;
     bool painted = true;
     for (auto _ : state) {
@@ -70,18 +76,18 @@ void BM_DrawFrameAgainstComposite(benchmark::State& state) {
             game::jni::GameCall call("step");
             game::jni::step();
         }
-        const auto t0 = Clock::now();
+        const double t0 = cpuMs();
         {
             game::jni::GameCall call("drawFrame");
             painted = game::jni::paintFrame(target) && painted;
         }
         benchmark::DoNotOptimize(host.data());
-        const auto t1 = Clock::now();
+        const double t1 = cpuMs();
         pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
         benchmark::DoNotOptimize(dstBits.data());
-        const auto t2 = Clock::now();
-        draws.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        composites.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        const double t2 = cpuMs();
+        draws.push_back(t1 - t0);
+        composites.push_back(t2 - t1);
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
