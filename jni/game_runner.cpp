@@ -54,7 +54,12 @@ void saveAtExit() {
     if (g_launched.load()) zel::KeyValueStore::instance().flush();
 }
 
+std::atomic<bool> g_exitHandlerRegistered{false};
+std::atomic<bool> g_exitHandled{false};
+
 void atProcessExit(int status, void*) {
+    // Registered more than once (below): only the first call, the earliest in the exit, acts.
+    if (g_exitHandled.exchange(true)) return;
     g_exiting.store(true);
     // This thread's own entry point is beneath the exit (System.exit from a host method, on ART):
     // it never resumes, so nothing runs under the teardown.
@@ -83,6 +88,7 @@ void atProcessExit(int status, void*) {
 }
 
 void registerExitHandler() {
+    g_exitHandlerRegistered.store(true);
 #ifdef __GLIBC__
     // on_exit hands over the status, for the exit that cannot wait for the game.
     on_exit(atProcessExit, nullptr);
@@ -103,6 +109,18 @@ bool isManifestFolder(const std::filesystem::path& dir) {
 }
 
 } // namespace
+
+// Exit handlers run in the reverse order of their registration, and the engine makes some of its
+// singletons only when a screen first needs them (the video player, the text input), after the
+// launch: their destructors would run before the handler above, under a step that may still be
+// running. libzelvora is linked with --wrap=__cxa_atexit, so each registration of a static of the
+// game is followed by the handler's again, which keeps it the first to run.
+extern "C" int __real___cxa_atexit(void (*fn)(void*), void* arg, void* dso);
+extern "C" int __wrap___cxa_atexit(void (*fn)(void*), void* arg, void* dso) {
+    const int result = __real___cxa_atexit(fn, arg, dso);
+    if (g_exitHandlerRegistered.load()) registerExitHandler();
+    return result;
+}
 
 GameCall::GameCall(const char* entryPoint) {
     if (t_insideCall)

@@ -46,6 +46,8 @@ else()
 endif()
 # A symbol left undefined would only show when the host loads the library; say so at link time.
 target_link_options(zelvora_jni PRIVATE -Wl,--no-undefined)
+# The exit handler stays ahead of the game's statics made after the launch (jni/game_runner.cpp).
+target_link_options(zelvora_jni PRIVATE -Wl,--wrap=__cxa_atexit)
 
 if(ANDROID)
   target_link_libraries(zelvora_jni PRIVATE android log)
@@ -174,7 +176,8 @@ if(ZELVORA_SANITIZE MATCHES "address|thread")
     set(ZEL_JNI_OPTIONS "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1")
   else()
     set(ZEL_JNI_RUNTIME libtsan.so)
-    set(ZEL_JNI_OPTIONS "TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/jni/tsan.supp")
+    # No second of sleep at exit, which the exit tests would count against the library.
+    set(ZEL_JNI_OPTIONS "TSAN_OPTIONS=halt_on_error=1:atexit_sleep_ms=0:suppressions=${PROJECT_SOURCE_DIR}/tests/jni/tsan.supp")
   endif()
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${ZEL_JNI_RUNTIME}
                   OUTPUT_VARIABLE ZEL_JNI_RUNTIME_PATH OUTPUT_STRIP_TRAILING_WHITESPACE)
