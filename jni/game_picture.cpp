@@ -57,20 +57,26 @@ std::uint32_t toRgbaWord(std::uint32_t argb) {
     return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
 }
 
-// The same size: one pass that only reorders the bytes, word by word where the host's rows allow
-// (the compiler makes it a vector loop), byte by byte where they do not.
+// The same size: one pass that only reorders the bytes, a row at a time through a function the
+// compiler can make a vector loop of (nothing it reads can alias what it writes), word by word
+// where the host's rows allow, byte by byte where they do not.
+void reorderRow(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, int n) {
+    for (int x = 0; x < n; ++x) dst[x] = toRgbaWord(src[x]);
+}
+
 void copySameSize(const zel::SoftwareRenderer& r, const PixelTarget& t) {
     const std::uint32_t* src = r.pixels();
     const std::size_t srcRow = r.strideBytes() / 4;
-    const bool words = reinterpret_cast<std::uintptr_t>(t.pixels) % 4 == 0 && t.rowBytes % 4 == 0;
-    for (int y = 0; y < t.height; ++y) {
-        const std::uint32_t* __restrict s = src + static_cast<std::size_t>(y) * srcRow;
-        std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.rowBytes;
+    const int width = t.width, height = t.height, rowBytes = t.rowBytes;
+    std::uint8_t* const base = t.pixels;
+    const bool words = reinterpret_cast<std::uintptr_t>(base) % 4 == 0 && rowBytes % 4 == 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* s = src + static_cast<std::size_t>(y) * srcRow;
+        std::uint8_t* row = base + static_cast<std::ptrdiff_t>(y) * rowBytes;
         if (words) {
-            auto* __restrict d = reinterpret_cast<std::uint32_t*>(row);
-            for (int x = 0; x < t.width; ++x) d[x] = toRgbaWord(s[x]);
+            reorderRow(s, reinterpret_cast<std::uint32_t*>(row), width);
         } else {
-            for (int x = 0; x < t.width; ++x) {
+            for (int x = 0; x < width; ++x) {
                 const std::uint32_t q = toRgbaWord(s[x]);
                 std::memcpy(row + 4 * x, &q, 4);
             }
