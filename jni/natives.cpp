@@ -10,6 +10,7 @@
 #include "jni/jvm.h"
 #include "zelvora/build_settings.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -106,6 +107,34 @@ void JNICALL nativeEnterForeground(JNIEnv* env, jclass) {
     guarded(env, "enterForeground", [] { enterForeground(); });
 }
 
+// Buffer.isReadOnly(): JNI would write through a read-only view as through any other, which is
+// not what its owner meant. The method of a bootstrap class stays valid, so it is looked up once.
+bool isReadOnly(JNIEnv* env, jobject buffer) {
+    static std::atomic<jmethodID> isReadOnlyMethod{nullptr};
+    OutsideTheGame inTheVM;
+    jmethodID m = isReadOnlyMethod.load();
+    if (!m) {
+        jclass bufferClass = env->FindClass("java/nio/Buffer");
+        if (!bufferClass) {
+            env->ExceptionClear();
+            return false;
+        }
+        m = env->GetMethodID(bufferClass, "isReadOnly", "()Z");
+        env->DeleteLocalRef(bufferClass);
+        if (!m) {
+            env->ExceptionClear();
+            return false;
+        }
+        isReadOnlyMethod.store(m);
+    }
+    const jboolean readOnly = env->CallBooleanMethod(buffer, m);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return false;
+    }
+    return readOnly == JNI_TRUE;
+}
+
 jboolean JNICALL nativeDrawFrame(JNIEnv* env, jclass, jobject pixels, jint width, jint height, jint rowBytes) {
     return guarded(env, "drawFrame", [&]() -> jboolean {
         if (!isLaunched()) throw WrongTimeError("drawFrame() before start(): the game has not been launched");
@@ -119,6 +148,8 @@ jboolean JNICALL nativeDrawFrame(JNIEnv* env, jclass, jobject pixels, jint width
         }
         if (!address || capacity < 0)
             throw std::invalid_argument("the pixel buffer must be a direct ByteBuffer (ByteBuffer.allocateDirect)");
+        if (isReadOnly(env, pixels))
+            throw std::invalid_argument("the pixel buffer is read-only (asReadOnlyBuffer): hand over the buffer itself");
         if (width <= 0 || height <= 0)
             throw std::invalid_argument("the frame must be at least 1 x 1 pixels, got " + std::to_string(width) +
                                         " x " + std::to_string(height));

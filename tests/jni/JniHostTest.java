@@ -87,6 +87,7 @@ public final class JniHostTest {
         Host.touchDown(1, 10, 10);  // no screen yet: dropped, and the launch below must not see it
         Host.touchUp(1, 10, 10);
         Host.backKey();
+        Host.enterBackground();  // ignored: the game below starts in the foreground (its frames run)
         Check.equal(List.of(), HostLog.takeCalls(), "host calls before start");
 
         Check.throwsA(IllegalArgumentException.class, () -> Host.start(-1, 1024, null, null), "negative width");
@@ -159,8 +160,9 @@ public final class JniHostTest {
         Check.throwsA(IllegalArgumentException.class, () -> Host.drawFrame(direct, 4, 4, 12), "rows too short");
         Check.throwsA(IllegalArgumentException.class, () -> Host.drawFrame(direct, 4, 5, 20), "buffer too small");
         Check.throwsA(IllegalArgumentException.class, () -> Host.drawFrame(direct, 0, 4, 20), "no width");
-        // A read-only view of a direct buffer is still the same memory: painted like any other.
-        Check.equal(Probe.buildPaints(), Host.drawFrame(direct.asReadOnlyBuffer(), 3, 4, 20), "a read-only buffer");
+        String readOnly = Check.throwsA(IllegalArgumentException.class,
+                () -> Host.drawFrame(direct.asReadOnlyBuffer(), 3, 4, 20), "a read-only buffer");
+        Check.isTrue(readOnly != null && readOnly.contains("read-only"), "the message says so: " + readOnly);
 
         for (int i = 0; i < direct.capacity(); ++i) direct.put(i, (byte) 0x5A);
         // A frame of 3 x 3 scaled from the 768 x 1024 one, into whole words and into bytes that
