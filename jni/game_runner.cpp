@@ -186,7 +186,8 @@ bool start(const StartRequest& request) {
     g_app.applicationDidFinishLaunching();
     // Exit handlers and static destructors run in the reverse order of their registration, so the
     // handler goes in after the engine's singletons exist; the launch has made most of them, these
-    // are the ones it may not have touched yet.
+    // are the ones it may not have touched yet, and one made later registers the handler again
+    // (__wrap___cxa_atexit above).
     zel::MainThreadQueue::instance();
     zel::AutoreleasePool::instance();
     zel::TextureCache::instance();
