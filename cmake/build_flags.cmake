@@ -11,8 +11,21 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 else()
   add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local)
 endif()
+# A multiply and an add fused into one instruction round once instead of twice. The compiler
+# fuses them wherever the target has such an instruction (arm64 always does, x86-64 only with
+# -mfma), so without this the same game would compute other positions on a phone than on the
+# build machine, and an event log would no longer replay across them.
+add_compile_options(-ffp-contract=off)
 if(ZELVORA_WERROR)
   add_compile_options(-Werror)
+endif()
+
+# The hand-written vector paths (SSE2 on x86-64, NEON on arm64). OFF compiles the portable code
+# alone — a second configuration that the pixel tests hold the vector paths to. Code chooses its
+# path with `#if defined(__ARM_NEON) && !defined(ZELVORA_NO_SIMD)` (and likewise for __SSE2__).
+option(ZELVORA_SIMD "Compile the SSE2 / NEON code paths (OFF: the portable code only, ZELVORA_NO_SIMD)" ON)
+if(NOT ZELVORA_SIMD)
+  add_compile_definitions(ZELVORA_NO_SIMD)
 endif()
 
 # The sanitizer goes on each target's compile and link lines, so shared libraries (which the

@@ -64,20 +64,22 @@ endif()
 
 zel_add_executable(zelvora ${PROJECT_SOURCE_DIR}/desktop/main.cpp)
 target_link_libraries(zelvora PRIVATE zelvora_driver)
+# What the test scripts run: zelvora, or in a cross build its wrapper (cmake/cross.cmake).
+zel_runnable(ZEL_ZELVORA_RUN zelvora)
 
 if(ZELVORA_TESTS)
   add_test(NAME desktop_window_smoke
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/window_smoke_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/window_smoke_test.sh ${ZEL_ZELVORA_RUN})
   # Exit 77: no virtual display or no window in this build; ctest shows it as skipped.
   set_tests_properties(desktop_window_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME desktop_demo_headless
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/demo_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/demo_test.sh ${ZEL_ZELVORA_RUN})
   add_test(NAME desktop_headless_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/shots_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/shots_test.sh ${ZEL_ZELVORA_RUN})
   add_test(NAME desktop_headless_interrupt
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/interrupt_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/interrupt_test.sh ${ZEL_ZELVORA_RUN})
   add_test(NAME desktop_makeup_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/makeup_shots_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/makeup_shots_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(desktop_demo_headless desktop_headless_shots desktop_headless_interrupt desktop_makeup_shots
                        PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   # Seeded random play across every screen: a crash, a sanitizer report or a screen that cannot be
@@ -90,7 +92,7 @@ if(ZELVORA_TESTS)
     set_tests_properties(desktop_monkey_${seed} PROPERTIES TIMEOUT 300)
   endforeach()
   add_test(NAME desktop_gift_shot
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/gift_shot_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/gift_shot_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(desktop_gift_shot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME desktop_spa_brush_shots
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/spa_shots_test.sh $<TARGET_FILE:zelvora>)

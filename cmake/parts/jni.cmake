@@ -78,6 +78,17 @@ if(NOT ZELVORA_TESTS)
   return()
 endif()
 
+# A cross build links the library for the other machine, which this machine's JVM cannot load:
+# the JVM tests are left out, and only the library's contents are checked (with the cross nm).
+if(CMAKE_CROSSCOMPILING)
+  message(STATUS "JNI tests: skipped in a cross build (this machine's JVM cannot load an ${CMAKE_SYSTEM_PROCESSOR} library); "
+                 "libzelvora is built and its contents checked")
+  add_test(NAME jni_library_holds_only_the_game
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/jni/library_contents_test.sh $<TARGET_FILE:zelvora_jni> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(jni_library_holds_only_the_game PROPERTIES ENVIRONMENT "NM=${CMAKE_NM}")
+  return()
+endif()
+
 # "a/b/C" -> package "a.b", class "C", binary name "a.b.C". The test host is written in packages,
 # so a class path needs at least one.
 function(zel_jni_split_class prefix classPath)
