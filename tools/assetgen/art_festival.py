@@ -5,7 +5,7 @@ import math
 from . import util
 from .art_common import button, lamp, thumbnail
 from .canvas import (INK, WHITE, circle, ellipse, festive_background, fill, fill_stroke, fit_text, heart, hsv, linear,
-                     mix, poly, radial, rgb255, rrect, star, stroke, style_colour, text)
+                     labels_on, mix, poly, radial, rgb255, rrect, star, stroke, style_colour, text)
 
 # ---------------------------------------------------------------- rangoli
 
@@ -218,7 +218,8 @@ def gift_box(cv, row, m, man):
     linear(ctx, 0, 0, w, h, [(0, mix(colour, WHITE, 0.25)), (1, mix(colour, INK, 0.2))])
     ctx.fill()
     box_lines(ctx, b, w, h, mix(colour, INK, 0.55), 4)
-    fit_text(ctx, 'BOX %d' % b, w / 2, h * 0.74, w * 0.3, 22, mix(colour, INK, 0.6))
+    if labels_on():
+        fit_text(ctx, 'BOX %d' % b, w / 2, h * 0.74, w * 0.3, 22, mix(colour, INK, 0.6))
     return 'notag'
 
 
@@ -480,7 +481,8 @@ def card_design(ctx, n, w, h):
         star(ctx, 40 + r.random() * 688, 40 + r.random() * 944, 4 + r.random() * 8)
         fill(ctx, (1, 1, 0.8, 0.6))
     name_y = 1024 - CARD_NAMES.get(n, ((0, 0, 0), (0, 700)))[1][1]
-    greet_y = 780 if name_y < 512 else 200
+    # Above the thumbnail strip and the panel button, which cover the card's bottom quarter.
+    greet_y = 470 if name_y < 512 else 200
     text(ctx, 'Happy', 384, greet_y, 90, rgb255(250, 210, 80), outline=INK, outline_width=4)
     text(ctx, 'Zelvora!', 384, greet_y + 100, 100, rgb255(250, 210, 80), outline=INK, outline_width=4)
     for k in range(5):
@@ -488,7 +490,8 @@ def card_design(ctx, n, w, h):
     # a light band where the typed name goes
     rrect(ctx, 150, name_y - 45, 480, 90, 20)
     fill(ctx, (1, 1, 1, 0.12))
-    text(ctx, 'CARD %d' % n, 384, 1000 - 12, 18, (1, 1, 1, 0.5), bold=False)
+    if labels_on():
+        text(ctx, 'CARD %d' % n, 384, 1000 - 12, 18, (1, 1, 1, 0.5), bold=False)
     ctx.restore()
 
 
@@ -610,7 +613,8 @@ def tree_light(cv, row, m, man):
         on = (i + k) % 2 == 0
         circle(ctx, x, y, 5 if on else 3)
         fill(ctx, hsv(i * 47, 0.6, 1) if on else (0.3, 0.3, 0.3, 1))
-    fit_text(ctx, 'frame %d' % k, w / 2, h * 0.93, w * 0.5, 12, WHITE)
+    if labels_on():
+        fit_text(ctx, 'frame %d' % k, w / 2, h * 0.93, w * 0.5, 12, WHITE)
     return 'notag'
 
 
