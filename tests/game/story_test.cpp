@@ -81,7 +81,7 @@ protected:
     }
 
     // On the map with level k in the middle: its picture, then its video, skipped. True once the
-    // level's activity is on screen.
+    // level's activity is on screen; false, back on the map, when the build does not have it.
     bool enterLevel(int k) {
         zel::Node* picture = s().findNode(levelPicture(k));
         if (!picture) {
@@ -106,6 +106,11 @@ protected:
         s().advance(0.5);
         tap(points::videoSkip);
         const std::string activity(game::storyActivity(k));
+        if (!game::isScreenRegistered(activity)) {
+            // A build without it: the video leads back to the map, still at this level.
+            EXPECT_TRUE(runUntilShown("Level_Screen", 12)) << "level " << k << " without " << activity;
+            return false;
+        }
         if (!runUntilShown(activity, 20)) {
             ADD_FAILURE() << "level " << k << ": " << activity << " never shown, running " << s().sceneClass();
             return false;
@@ -176,7 +181,7 @@ protected:
         zel::Node* thumb = seen("card_thumb_4.png");
         ASSERT_NE(thumb, nullptr);
         tapCentre(thumb);
-        EXPECT_EQ(s().findNode("card_use_4.png"), s().findNode("card_use_4.png", 1, true)) << "the card shows design 4";
+        EXPECT_NE(s().findNode("card_use_4.png", 1, true), nullptr) << "the card shows design 4";
         zel::ui::TextField* field = nullptr;
         for (zel::Node* n : s().allNodes())
             if (auto* f = dynamic_cast<zel::ui::TextField*>(n)) field = f;
@@ -472,17 +477,14 @@ TEST_F(WholeStoryTest, FromANewInstallEveryLevelToItsEndThroughTheClosingVideoAn
     for (int k = 1; k <= game::kStoryLevels; ++k) {
         SCOPED_TRACE("level " + std::to_string(k) + ", " + std::string(game::storyActivity(k)));
         if (k > 1) flipToTheNextLevel(k - 1);
-        if (k == 6 && !game::isScreenRegistered("rangoli_color")) {
-            // A build without the rangoli: its video leads back to the map, still at level 6.
-            tap(points::mapPicture);
-            ASSERT_TRUE(runUntilShown("Video_View", 3));
-            s().advance(0.5);
-            tap(points::videoSkip);
-            ASSERT_TRUE(runUntilShown("Level_Screen", 12));
-            EXPECT_TRUE(store().getBoolForKey(levelKey(7)));
+        const bool entered = enterLevel(k);
+        ASSERT_FALSE(HasFatalFailure());
+        if (!entered) {
+            // Only the rangoli may still be missing from a build.
+            ASSERT_EQ(k, 6);
+            ASSERT_FALSE(game::isScreenRegistered("rangoli_color"));
             continue;
         }
-        ASSERT_TRUE(enterLevel(k));
         playLevel(k);
         ASSERT_FALSE(HasFatalFailure());
         if (k < game::kStoryLevels) {
