@@ -7,7 +7,7 @@
 // the folder ZELVORA_BENCH_PACK names.
 #include "activities/dressup/dressupview.h"
 #include "app/screen.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "bench_support.h"
 #include "engine/director.h"
 #include "engine/render/software_renderer.h"

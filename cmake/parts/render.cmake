@@ -29,25 +29,3 @@ if(ZEL_HAVE_RENDERER)
     PRIVATE ${PROJECT_SOURCE_DIR}/engine/render/src)
   target_link_libraries(zel_render PUBLIC zel_engine PRIVATE PkgConfig::ZEL_RENDER_DEPS)
 endif()
-
-# The makeup benchmark draws its screen with the stand-in pack as well.
-if(ZELVORA_BENCH AND TARGET makeup_bench)
-  target_link_libraries(makeup_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
-  target_compile_definitions(makeup_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
-endif()
-
-# Game benchmarks that draw frames as well.
-if(ZELVORA_BENCH AND TARGET dressup_bench)
-  target_link_libraries(dressup_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
-endif()
-
-# The firecrackers benchmark draws its frames too, against pixman's own composite.
-if(ZELVORA_BENCH AND TARGET crackers_bench)
-  target_link_libraries(crackers_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
-endif()
-
-# The spa's benchmark draws its frames and paints its brush, on the generated stand-in pack.
-if(ZELVORA_BENCH AND TARGET spa_bench)
-  target_link_libraries(spa_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
-  target_compile_definitions(spa_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
-endif()

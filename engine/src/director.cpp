@@ -133,6 +133,10 @@ void Director::handleTouchBegin(int id, float x, float y) { input_.push_back({In
 void Director::handleTouchMove(int id, float x, float y) { input_.push_back({InputEvent::Kind::TouchMove, id, {x, y}}); }
 void Director::handleTouchEnd(int id, float x, float y) { input_.push_back({InputEvent::Kind::TouchEnd, id, {x, y}}); }
 void Director::handleTouchCancel(int id, float x, float y) { input_.push_back({InputEvent::Kind::TouchCancel, id, {x, y}}); }
+
+bool Director::isTouchDown(int id) const {
+    return std::any_of(touches_.begin(), touches_.end(), [id](const Touch& t) { return t.getId() == id; });
+}
 void Director::handleKeyReleased(int code) { input_.push_back({InputEvent::Kind::KeyRelease, code, {}}); }
 void Director::handleKeyPressed(int code) { input_.push_back({InputEvent::Kind::KeyPress, code, {}}); }
 

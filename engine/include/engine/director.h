@@ -117,6 +117,9 @@ public:
     void labelTouchFinger(int id, int finger) { fingerOf_[id] = finger; }
     void handleKeyReleased(int keyCode);
     void handleKeyPressed(int keyCode);
+    // Whether finger `id` is down: its touch has begun and neither ended nor been cancelled, as
+    // delivered so far, whether or not dispatch was on to pass the phases to any listener.
+    bool isTouchDown(int id) const;
 
     void setRenderer(FrameRenderer* r) { renderer_ = r; }
     FrameRenderer* getRenderer() const { return renderer_; }
