@@ -7,7 +7,6 @@
 
 #include "activities/crackers/Crackers_View.h"
 #include "activities/makeup/MackUpView.h"
-#include "app/screen.h"
 #include "engine/render_texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
@@ -81,7 +80,7 @@ protected:
     }
 
     // On the map with level k in the middle: its picture, then its video, skipped. True once the
-    // level's activity is on screen; false, back on the map, when the build does not have it.
+    // level's activity is on screen.
     bool enterLevel(int k) {
         zel::Node* picture = s().findNode(levelPicture(k));
         if (!picture) {
@@ -106,11 +105,6 @@ protected:
         s().advance(0.5);
         tap(points::videoSkip);
         const std::string activity(game::storyActivity(k));
-        if (!game::isScreenRegistered(activity)) {
-            // A build without it: the video leads back to the map, still at this level.
-            EXPECT_TRUE(runUntilShown("Level_Screen", 12)) << "level " << k << " without " << activity;
-            return false;
-        }
         if (!runUntilShown(activity, 20)) {
             ADD_FAILURE() << "level " << k << ": " << activity << " never shown, running " << s().sceneClass();
             return false;
@@ -477,14 +471,7 @@ TEST_F(WholeStoryTest, FromANewInstallEveryLevelToItsEndThroughTheClosingVideoAn
     for (int k = 1; k <= game::kStoryLevels; ++k) {
         SCOPED_TRACE("level " + std::to_string(k) + ", " + std::string(game::storyActivity(k)));
         if (k > 1) flipToTheNextLevel(k - 1);
-        const bool entered = enterLevel(k);
-        ASSERT_FALSE(HasFatalFailure());
-        if (!entered) {
-            // Only the rangoli may still be missing from a build.
-            ASSERT_EQ(k, 6);
-            ASSERT_FALSE(game::isScreenRegistered("rangoli_color"));
-            continue;
-        }
+        ASSERT_TRUE(enterLevel(k));
         playLevel(k);
         ASSERT_FALSE(HasFatalFailure());
         if (k < game::kStoryLevels) {
