@@ -13,6 +13,10 @@ foreach(src ${ZEL_BENCH_SOURCES})
   if(NOT _zel_draws EQUAL -1 AND NOT TARGET zel_render)
     continue()
   endif()
+  # On libzelvora rather than the harness: cmake/parts/jni.cmake.
+  if(name STREQUAL "jni_bench")
+    continue()
+  endif()
   zel_add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE zelvora_harness benchmark::benchmark)
   # Benchmarks run on the build machine and may read fixtures from the sources and the pack.

@@ -11,6 +11,8 @@ CHOICES = {
     'LuckiestGuy_3.ttf': ['DejaVuSans-Bold.ttf', 'FreeSansBold.ttf'],
     'KrinkesDecorPERSONAL.ttf': ['FreeSerifBoldItalic.ttf', 'DejaVuSerif-BoldItalic.ttf'],
     'BD_Cartoon_Shout_0.ttf': ['FreeSansBoldOblique.ttf', 'DejaVuSans-BoldOblique.ttf'],
+    # The renderer's stand-in face for fonts the pack lacks, itself.
+    'DejaVuSans.ttf': ['DejaVuSans.ttf'],
 }
 DEFAULT = ['DejaVuSans.ttf', 'FreeSans.ttf']
 
