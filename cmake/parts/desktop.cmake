@@ -42,6 +42,7 @@ add_custom_command(OUTPUT ${ZEL_DEMO_SOURCE}
 set(ZEL_DRIVER_SOURCES
   ${PROJECT_SOURCE_DIR}/desktop/cli.cpp
   ${PROJECT_SOURCE_DIR}/desktop/monkey.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/record.cpp
   ${PROJECT_SOURCE_DIR}/desktop/script.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/effect_channels.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/host_view.cpp
