@@ -665,7 +665,8 @@ bool Runner::runRecorded(const Command& command, bool checkFollows, bool& handle
         if (!digest) return true;  // read from a pipe or in a test without a digest: nothing to judge by
         const std::string found = digest->hex();
         if (director->getTotalFrames() != c->frame || found != c->digest) {
-            divergedAt(director->getTotalFrames(), c->digest, found);
+            // Frames out of step: the recording's frame is the first the logs can differ at.
+            divergedAt(std::min<std::uint64_t>(director->getTotalFrames(), c->frame), c->digest, found);
             return false;
         }
         lastDigest_ = found;
