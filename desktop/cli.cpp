@@ -530,6 +530,13 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
             return *status;
         }
         if (o.record || o.replay) {
+            // Nothing was played: no recording is left behind.
+            if (recorder) {
+                recorder.reset();
+                std::error_code ec;
+                fs::remove(*o.record, ec);
+                fs::remove(o.record->string() + ".store", ec);
+            }
             err << "zelvora: " << (o.record ? "--record" : "--replay") << " needs the window\n";
             return 2;
         }

@@ -104,6 +104,12 @@ cmp "$dir/session-window.jsonl" "$dir/session-replay-head.jsonl" || {
 tail -n 1 "$dir/session-replay.jsonl" | grep -q '"ev":"expect","line":[0-9]*,"ok":true' || fail "the final expect"
 cmp "$dir/starting-store.txt" "$dir/session.script.store" || fail "the replay changed the recording's store"
 
+# Played back in the window: the same game, the window's own lines aside.
+"$zelvora" --replay "$dir/session.script" --log "$dir/session-watched.jsonl" >/dev/null 2>"$dir/err-watched.txt" \
+    || fail "the replay in the window"
+cmp <(grep -v '"ev":"log"' "$dir/session-window.jsonl") <(grep -v '"ev":"log"' "$dir/session-watched.jsonl") \
+    || fail "the replay in the window played another game"
+
 # An edited recording diverges, and says at which frame.
 first_check="$(grep -m 1 -n '^check ' "$dir/session.script" | cut -d: -f1)"
 sed "$((first_check - 1))i input began 384 512\ninput ended 384 512" "$dir/session.script" >"$dir/edited.script"

@@ -344,3 +344,29 @@ TEST(RecordingLines, FloatsAreWrittenSoTheyReadBackTheSame) {
     }
     EXPECT_EQ(record::quotedWord("say \"hi\" \\ now"), "\"say \\\"hi\\\" \\\\ now\"");
 }
+
+TEST_F(RecordTest, RecordAndReplayAreForTheWindow) {
+    const std::string rec = (dir_ / "rec.script").string();
+    const std::vector<std::vector<std::string>> bad = {
+        {"--headless", "--record", rec},
+        {"--record", rec, "--script", rec},
+        {"--record", rec, "--replay", rec},
+        {"--headless", "--replay", rec},
+        {"--record"},
+        {"--replay", ""},
+    };
+    for (const auto& args : bad) EXPECT_EQ(runZelvora(args), 2) << args[0] << ' ' << args.back();
+
+    // No display: nothing is played, and no recording is left behind.
+    std::optional<std::string> display, wayland;
+    if (const char* d = std::getenv("DISPLAY")) display = d;
+    if (const char* w = std::getenv("WAYLAND_DISPLAY")) wayland = w;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::string err;
+    EXPECT_EQ(runZelvora({"--record", rec, "--store", (dir_ / "store.txt").string(), "--log", "/dev/null"}, &err), 2);
+    EXPECT_NE(err.find("--record needs the window"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(rec));
+    if (display) setenv("DISPLAY", display->c_str(), 1);
+    if (wayland) setenv("WAYLAND_DISPLAY", wayland->c_str(), 1);
+}
