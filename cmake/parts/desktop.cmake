@@ -42,6 +42,7 @@ add_custom_command(OUTPUT ${ZEL_DEMO_SOURCE}
 set(ZEL_DRIVER_SOURCES
   ${PROJECT_SOURCE_DIR}/desktop/cli.cpp
   ${PROJECT_SOURCE_DIR}/desktop/monkey.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/record.cpp
   ${PROJECT_SOURCE_DIR}/desktop/script.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/effect_channels.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/host_view.cpp
@@ -72,6 +73,9 @@ if(ZELVORA_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/window_smoke_test.sh ${ZEL_ZELVORA_RUN})
   # Exit 77: no virtual display or no window in this build; ctest shows it as skipped.
   set_tests_properties(desktop_window_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME desktop_record_replay
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/record_window_test.sh $<TARGET_FILE:zelvora>)
+  set_tests_properties(desktop_record_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
   add_test(NAME desktop_demo_headless
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/demo_test.sh ${ZEL_ZELVORA_RUN})
   add_test(NAME desktop_headless_shots
