@@ -3,9 +3,11 @@
 
 #include "engine/assets.h"
 #include "engine/director.h"
+#include "engine/draw.h"
 #include "engine/event_log.h"
 #include "engine/scheduler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +143,7 @@ void VideoPlayer::play() {
     clip_->seek(0);
     state_ = State::Playing;
     startClock();
+    clip_->setRunning(true);
     emit(EventType::PLAYING);
 }
 
@@ -148,6 +151,7 @@ void VideoPlayer::pause() {
     if (state_ != State::Playing) return;
     state_ = State::Paused;
     stopClock();
+    if (clip_) clip_->setRunning(false);
     emit(EventType::PAUSED);
 }
 
@@ -155,16 +159,21 @@ void VideoPlayer::resume() {
     if (state_ != State::Paused) return;
     state_ = State::Playing;
     startClock();
+    if (clip_) clip_->setRunning(true);
     emit(EventType::PLAYING);
 }
 
 void VideoPlayer::stop() {
     if (state_ != State::Playing && state_ != State::Paused && state_ != State::Completed) return;
+    const bool wasRunning = state_ == State::Playing;
     state_ = State::Stopped;
     stopClock();
     position_ = 0;
     framesPlayed_ = 0;
-    if (clip_) clip_->seek(0);
+    if (clip_) {
+        if (wasRunning) clip_->setRunning(false);
+        clip_->seek(0);
+    }
     emit(EventType::STOPPED);
 }
 
@@ -193,10 +202,46 @@ void VideoPlayer::advance() {
         clip_->seek(position_);
         state_ = State::Completed;
         stopClock();
+        clip_->setRunning(false);
         emit(EventType::COMPLETED);
         return;
     }
     clip_->seek(position_);
+}
+
+Rect VideoPlayer::pictureRect(const Size& picture, const std::optional<Rect>& screen) const {
+    Rect area(0, 0, getContentSize().width, getContentSize().height);
+    if (fullScreen_) {
+        const Size win = Director::getInstance()->getWinSize();
+        area = screen ? *screen : Rect(0, 0, win.width, win.height);
+    }
+    if (picture.width <= 0 || picture.height <= 0 || area.size.width <= 0 || area.size.height <= 0) return {};
+    const float k = std::min(area.size.width / picture.width, area.size.height / picture.height);
+    const float w = picture.width * k, h = picture.height * k;
+    return Rect(area.origin.x + (area.size.width - w) / 2, area.origin.y + (area.size.height - h) / 2, w, h);
+}
+
+void VideoPlayer::draw(DrawContext& ctx, const DrawState& state) const {
+    if (!clip_ || state_ == State::Idle) return;
+    TextureHandle picture = clip_->picture();
+    if (!picture || picture->size.width <= 0 || picture->size.height <= 0) return;
+    const std::optional<Rect> screen = fullScreen_ ? ctx.visibleWorldRect() : std::nullopt;
+    // Full-screen the picture covers the screen whatever the node's own place and size.
+    DrawState where = state;
+    if (fullScreen_) where.transform = AffineTransform();
+    const Rect dest = pictureRect(picture->size, screen);
+    if (dest.size.width <= 0 || dest.size.height <= 0) return;
+    Rect area(0, 0, getContentSize().width, getContentSize().height);
+    if (fullScreen_) {
+        const Size win = Director::getInstance()->getWinSize();
+        area = screen ? *screen : Rect(0, 0, win.width, win.height);
+    }
+    // The bars beside (or above and below) a picture of another shape.
+    ctx.fillRect(where, area, {0, 0, 0, 255});
+    ImageCommand cmd;
+    cmd.texture = std::move(picture);
+    cmd.dest = dest;
+    ctx.drawImage(where, cmd);
 }
 
 void VideoPlayer::emit(EventType event) {
