@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -162,11 +163,21 @@ private:
         sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format), width_,
                                     height_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws_) return false;
-        auto image = std::make_shared<PixelImage>(width_, height_);
-        // BGRA bytes are the 0xAARRGGBB words of a little-endian machine, alpha 255: opaque.
-        std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(image->data()), nullptr, nullptr, nullptr};
-        int dstStride[4] = {static_cast<int>(image->strideBytes()), 0, 0, 0};
+        // The scaler's vector code may write past the end of a row, so it fills a padded, aligned
+        // buffer of its own; BGRA bytes are the 0xAARRGGBB words of a little-endian machine,
+        // alpha 255: opaque.
+        const int rowBytes = width_ * 4;
+        const int stride = (rowBytes + 63) & ~63;
+        if (scaled_.size() < static_cast<std::size_t>(stride) * (height_ + 1) + 64)
+            scaled_.assign(static_cast<std::size_t>(stride) * (height_ + 1) + 64, 0);
+        auto* base = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(scaled_.data()) + 63) & ~std::uintptr_t{63});
+        std::uint8_t* dst[4] = {base, nullptr, nullptr, nullptr};
+        int dstStride[4] = {stride, 0, 0, 0};
         if (sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride) <= 0) return false;
+        auto image = std::make_shared<PixelImage>(width_, height_);
+        auto* out8 = reinterpret_cast<std::uint8_t*>(image->data());
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(out8 + static_cast<std::size_t>(y) * rowBytes, base + static_cast<std::size_t>(y) * stride, rowBytes);
         out.t = t;
         out.image = std::move(image);
         return true;
@@ -185,6 +196,7 @@ private:
     double lastT_ = -1;
     bool draining_ = false;
     int width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> scaled_;
 };
 
 bool hasSoundStream(const std::string& path) {
