@@ -81,7 +81,7 @@ void BM_StoryVideoFrame(benchmark::State& state) {
         pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, srcPixels.data(), w * 4);
 
         renderer.drawCurrent();
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, logic;
         double worst = 0;
         for (auto _ : state) {
             // A replay before the end: the screen would move on at the end.
@@ -93,6 +93,7 @@ void BM_StoryVideoFrame(benchmark::State& state) {
             }
             const auto t0 = Clock::now();
             session.frames(1);
+            const auto tl = Clock::now();
             renderer.drawCurrent();
             benchmark::DoNotOptimize(renderer.pixels());
             const auto t1 = Clock::now();
@@ -100,12 +101,14 @@ void BM_StoryVideoFrame(benchmark::State& state) {
             benchmark::DoNotOptimize(fbPixels.data());
             const auto t2 = Clock::now();
             ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            logic.push_back(std::chrono::duration<double, std::milli>(tl - t0).count());
             theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
             worst = std::max(worst, ours.back());
         }
         const double m1 = median(ours), m2 = median(theirs);
         state.counters["frame_ms"] = m1;
         state.counters["worst_ms"] = worst;
+        state.counters["logic_ms"] = median(logic);
         state.counters["pixman_ms"] = m2;
         state.counters["ratio"] = m2 > 0 ? m1 / m2 : 0;
         // To see what was measured: ZELVORA_BENCH_SHOT=video.png

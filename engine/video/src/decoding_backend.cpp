@@ -15,6 +15,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <condition_variable>
@@ -115,12 +116,13 @@ public:
         return packet_ && frame_;
     }
 
-    // The next picture in stream order; false at the end of the stream (or of what can be read).
-    bool next(Picture& out) {
+    // The next picture in stream order, scaled to `w` × `h` (0: its own size); false at the end of
+    // the stream (or of what can be read).
+    bool next(Picture& out, int w = 0, int h = 0) {
         for (;;) {
             int rc = avcodec_receive_frame(codec_, frame_);
             if (rc == 0) {
-                const bool ok = convert(out);
+                const bool ok = convert(out, w > 0 ? w : width_, h > 0 ? h : height_);
                 av_frame_unref(frame_);
                 if (ok) return true;
                 continue;
@@ -153,30 +155,30 @@ public:
     int height() const { return height_; }
 
 private:
-    bool convert(Picture& out) {
+    bool convert(Picture& out, int outW, int outH) {
         const std::int64_t pts = frame_->best_effort_timestamp;
         double t = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts_) * timeBase_ : lastT_ + pictureSeconds_;
         if (lastT_ >= 0 && t <= lastT_) t = lastT_ + pictureSeconds_ * 0.5;
         if (t < 0) t = 0;
         lastT_ = t;
         // A stream whose pictures change size is drawn at its first size.
-        sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format), width_,
-                                    height_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format), outW,
+                                    outH, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws_) return false;
         // The scaler's vector code may write past the end of a row, so it fills a padded, aligned
         // buffer of its own; BGRA bytes are the 0xAARRGGBB words of a little-endian machine,
         // alpha 255: opaque.
-        const int rowBytes = width_ * 4;
+        const int rowBytes = outW * 4;
         const int stride = (rowBytes + 63) & ~63;
-        if (scaled_.size() < static_cast<std::size_t>(stride) * (height_ + 1) + 64)
-            scaled_.assign(static_cast<std::size_t>(stride) * (height_ + 1) + 64, 0);
+        if (scaled_.size() < static_cast<std::size_t>(stride) * (outH + 1) + 64)
+            scaled_.assign(static_cast<std::size_t>(stride) * (outH + 1) + 64, 0);
         auto* base = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(scaled_.data()) + 63) & ~std::uintptr_t{63});
         std::uint8_t* dst[4] = {base, nullptr, nullptr, nullptr};
         int dstStride[4] = {stride, 0, 0, 0};
         if (sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride) <= 0) return false;
-        auto image = std::make_shared<PixelImage>(width_, height_);
+        auto image = std::make_shared<PixelImage>(outW, outH);
         auto* out8 = reinterpret_cast<std::uint8_t*>(image->data());
-        for (int y = 0; y < height_; ++y)
+        for (int y = 0; y < outH; ++y)
             std::memcpy(out8 + static_cast<std::size_t>(y) * rowBytes, base + static_cast<std::size_t>(y) * stride, rowBytes);
         out.t = t;
         out.image = std::move(image);
@@ -280,7 +282,7 @@ class DecodedClip : public ui::VideoClip {
 public:
     DecodedClip(std::string file, std::unique_ptr<PictureDecoder> decoder, Picture first,
                 std::shared_ptr<VideoSoundOutput> sound, std::shared_ptr<const VideoSound> samples, bool hasSound)
-        : file_(std::move(file)), length_(decoder->length()), first_(std::move(first)), current_(first_),
+        : file_(std::move(file)), length_(decoder->length()), naturalW_(decoder->width()), naturalH_(decoder->height()), first_(std::move(first)), current_(first_),
           sound_(std::move(sound)), samples_(std::move(samples)), hasSound_(hasSound), decoder_(std::move(decoder)) {
         worker_ = std::thread([this] { work(); });
     }
@@ -347,6 +349,24 @@ public:
         return texture_;
     }
 
+    Size pictureSize() const override { return Size(static_cast<float>(naturalW_), static_cast<float>(naturalH_)); }
+
+    // Scaled on the worker to the size they are shown at, the main thread copies them whole
+    // pixels to whole pixels. Pictures of the old size are dropped: the worker starts over, so
+    // which size a frame shows never depends on the worker's speed.
+    void fitPictures(int width, int height) override {
+        if (width <= 0 || height <= 0) return;
+        const int w = std::min(width, 8192), h = std::min(height, 8192);
+        std::lock_guard lock(mutex_);
+        if (w == outW_ && h == outH_) return;
+        outW_ = w;
+        outH_ = h;
+        ++generation_;
+        queue_.clear();
+        ended_ = false;
+        wake_.notify_all();
+    }
+
     void setRunning(bool running) override {
         if (running == running_) return;
         running_ = running;
@@ -367,10 +387,11 @@ private:
             if (quit_) return;
             const bool restart = decodingFor != generation_;
             decodingFor = generation_;
+            const int w = outW_, h = outH_;
             lock.unlock();
             if (restart) decoder_->rewind();
             Picture p;
-            const bool got = decoder_->next(p);
+            const bool got = decoder_->next(p, w, h);
             lock.lock();
             // A restart asked for meanwhile makes this picture one of the old run's.
             if (decodingFor != generation_) continue;
@@ -382,6 +403,7 @@ private:
 
     const std::string file_;
     const double length_;
+    const int naturalW_, naturalH_;
     const Picture first_;
     // Main thread: what is shown and where the playhead is.
     Picture current_;
@@ -401,6 +423,7 @@ private:
     std::uint64_t generation_ = 0;
     bool ended_ = false;
     bool quit_ = false;
+    int outW_ = 0, outH_ = 0;  // 0: the pictures' own size
 
     // The worker's alone once it runs.
     std::unique_ptr<PictureDecoder> decoder_;
