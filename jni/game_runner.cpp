@@ -9,6 +9,7 @@
 #include "engine/ref.h"
 #include "engine/sprite.h"
 #include "engine/task_queue.h"
+#include "jni/host_video.h"
 #include "jni/jni_host.h"
 
 #include <cstdlib>
@@ -88,6 +89,7 @@ bool start(const StartRequest& request) {
     // No sound backend is built for the device yet: the audio engine still logs every call.
     platform.audio = nullptr;
     platform.host = std::make_shared<JniHost>();
+    platform.video = std::make_shared<HostVideoBackend>(std::make_shared<JniHostVideo>());
     platform.urlOpener = openURLThroughHost;
     platform.storeFile = request.storeFile;
     platform.keepLog = launchSettings().keepEventLog;
