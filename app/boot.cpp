@@ -36,6 +36,7 @@ void boot(const Platform& p) {
     assets.setManifestMode(p.assetDirs.empty());
 
     zel::AudioEngine::instance().setBackend(p.audio);
+    zel::ui::VideoPlayer::setBackend(p.video);
     zel::AudioEngine::instance().reset();
 
     setHostBackend(p.host);
@@ -69,6 +70,7 @@ void shutdown() {
     setHostBackend(nullptr);
     zel::setURLOpener(nullptr);
     zel::AudioEngine::instance().setBackend(nullptr);
+    zel::ui::VideoPlayer::setBackend(nullptr);
     zel::EventLog::instance().setSink(nullptr);
     zel::TextureCache::instance().clear();
 }

@@ -5,6 +5,7 @@
 
 #include "app/host.h"
 #include "engine/audio.h"
+#include "engine/ui/video_player.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +35,8 @@ struct Platform {
     bool keepLog = true;              // keep the records for reading back
     // Set: every random source starts from it, so the same seed plays the same game.
     std::optional<std::uint32_t> seed;
+    // How story videos play; null: the timing-only backend (lengths from the manifest, no pictures).
+    std::shared_ptr<zel::ui::VideoBackend> video;
 };
 
 // Wires the engine's singletons (director and view, assets, audio, host, store, randomness, log)

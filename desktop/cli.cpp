@@ -10,6 +10,9 @@
 #include "engine/director.h"
 #include "engine/render/software_renderer.h"
 #include "harness/session.h"
+#ifdef ZELVORA_HAVE_VIDEO
+#include "engine/video/decoding_backend.h"
+#endif
 #include "zelvora/build_settings.h"
 
 #include <algorithm>
@@ -41,6 +44,7 @@ const char* const kUsage =
     "  --log FILE        write the event log to FILE instead of stdout\n"
     "  --store FILE      saved progress (default $XDG_DATA_HOME/zelvora/store.txt; the demo: none)\n"
     "  --draw            headless: draw every frame\n"
+    "  --no-video        story videos play no pictures and no sound, timed by the manifest's lengths\n"
     "  --banner PX       the simulated host's bottom banner height (window default 100, headless 0)\n"
     "  --quit-after S    window: close after S seconds of wall-clock time\n"
     "  --final-shot FILE window: save a screenshot of the last frame when it closes\n"
@@ -81,6 +85,7 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool draw = false;
+    bool noVideo = false;
     std::optional<std::string> script;
     double seconds = 10;
     int width = 768, height = 1024;
@@ -146,6 +151,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (name == "--draw") {
             flag();
             o.draw = true;
+        } else if (name == "--no-video") {
+            flag();
+            o.noVideo = true;
         } else if (name == "--help" || name == "-h") {
             flag();
             o.help = true;
@@ -295,6 +303,12 @@ game::SessionOptions sessionOptions(const Options& o, std::ostream* sink) {
     // Expectations read the game's state, never the log, so nothing needs the records kept.
     so.keepLog = false;
     if (o.banner) so.bannerHeight = *o.banner;
+#ifdef ZELVORA_HAVE_VIDEO
+    // Decoded pictures for a clip the pack has (the window puts its sound through the mixer);
+    // the manifest's timing for any other.
+    if (!o.noVideo)
+        so.video = std::make_shared<zel::video::DecodingVideoBackend>(std::make_shared<zel::video::LoggedVideoSound>());
+#endif
     return so;
 }
 

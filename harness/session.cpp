@@ -38,6 +38,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     platform.logSink = options_.logSink;
     platform.keepLog = options_.keepLog;
     platform.seed = options_.seed;
+    platform.video = options_.video;
     boot(platform);
     zel::Director::getInstance()->setFrameStartHook([host = host_.get()](std::uint64_t frame) { host->onFrame(frame); });
 }

@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/event_log.h"
 #include "engine/node.h"
+#include "engine/ui/video_player.h"
 
 #include <array>
 #include <filesystem>
@@ -38,6 +39,8 @@ struct SessionOptions {
     std::shared_ptr<zel::AudioBackend> audio;
     std::function<std::shared_ptr<HostBackend>(SimulatedHost&)> hostAround;
     std::function<void(const std::string&)> urlOpener;
+    // How story videos play (null: the timing-only backend).
+    std::shared_ptr<zel::ui::VideoBackend> video;
 };
 
 // The manifest that ships with the sources, for runs without an asset pack.

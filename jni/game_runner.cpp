@@ -11,6 +11,7 @@
 #include "engine/task_queue.h"
 #include "engine/store.h"
 #include "jni/frame_output.h"
+#include "jni/host_video.h"
 #include "jni/jni_host.h"
 
 #include <unistd.h>
@@ -171,6 +172,7 @@ bool start(const StartRequest& request) {
     // No sound backend is built for the device yet: the audio engine still logs every call.
     platform.audio = nullptr;
     platform.host = std::make_shared<JniHost>();
+    platform.video = std::make_shared<HostVideoBackend>(std::make_shared<JniHostVideo>());
     platform.urlOpener = openURLThroughHost;
     platform.storeFile = request.storeFile;
     platform.keepLog = launchSettings().keepEventLog;

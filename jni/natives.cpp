@@ -7,6 +7,7 @@
 #include "app/host.h"
 #include "jni/frame_output.h"
 #include "jni/game_runner.h"
+#include "jni/host_video.h"
 #include "jni/jvm.h"
 #include "zelvora/build_settings.h"
 
@@ -248,6 +249,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     std::vector<JNINativeMethod> activityCallbacks = {
         method("VideoSuccessCall", "()V", reinterpret_cast<void*>(nativeVideoSuccess)),
         method("VideoFailedCall", "()V", reinterpret_cast<void*>(nativeVideoFailed)),
+        method("VideoPlayerEvent", "(III)V", reinterpret_cast<void*>(game::jni::nativeVideoPlayerEvent)),
     };
     std::vector<JNINativeMethod> rewardCallbacks = {
         method("QuorvaneOnRewardADLoaded", "()V", reinterpret_cast<void*>(nativeRewardLoaded)),

@@ -17,6 +17,9 @@ foreach(src ${ZEL_BENCH_SOURCES})
   if(name STREQUAL "jni_bench")
     continue()
   endif()
+  if(name STREQUAL "video_bench" AND NOT (TARGET zel_video AND TARGET zel_render))
+    continue()
+  endif()
   zel_add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE zelvora_harness benchmark::benchmark)
   # Benchmarks run on the build machine and may read fixtures from the sources and the pack.
@@ -30,4 +33,9 @@ endforeach()
 if(TARGET render_bench)
   # It measures the renderer's own pieces, on pixman directly.
   target_include_directories(render_bench PRIVATE ${PROJECT_SOURCE_DIR}/engine/render/src)
+endif()
+
+if(TARGET video_bench)
+  # A story video decoded and drawn, against pixman's own composite.
+  target_link_libraries(video_bench PRIVATE zel_video zel_render PkgConfig::ZEL_RENDER_DEPS)
 endif()

@@ -231,3 +231,11 @@ endif()
 # host, and no folder of the build machine.
 add_test(NAME jni_library_holds_only_the_game
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/jni/library_contents_test.sh $<TARGET_FILE:zelvora_jni> ${PROJECT_SOURCE_DIR})
+
+# A story video on the host's player (tests/jni/JniVideoTest.java).
+add_test(NAME jni_story_video
+  COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${PROJECT_BINARY_DIR}/jni
+          -cp ${ZEL_JNI_FULL} org.zelvora.tests.JniVideoTest)
+set_tests_properties(jni_story_video PROPERTIES TIMEOUT 300
+  FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|JNI local refs: [0-9]+, exceeds capacity"
+  ENVIRONMENT "${ZEL_JNI_ENV}")

@@ -81,7 +81,8 @@ void MixerAudioBackend::stopEffect(unsigned id) {
 
 void MixerAudioBackend::stopAllEffects() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    // The effects' channels only: a story video's sound plays on one after them.
+    for (int c = 0; c < kChannels; ++c) Mix_HaltChannel(c);
     channels_.clear();
 }
 

@@ -2,6 +2,9 @@
 
 #include "host_view.h"
 #include "mixer_audio.h"
+#ifdef ZELVORA_HAVE_VIDEO
+#include "mixer_video_sound.h"
+#endif
 #include "text.h"
 #include "view_fit.h"
 
@@ -421,6 +424,10 @@ void WindowRun::startGame(game::SessionOptions so) {
     if (!audio_->isOpen()) err_ << "zelvora: no sound (" << audio_->openError() << ")\n";
     // The window's platform: its sound, and the simulated host seen through the view that draws it.
     so.audio = audio_;
+#ifdef ZELVORA_HAVE_VIDEO
+    // Asked for (no --no-video): the videos' sound is heard, not logged.
+    if (so.video) so.video = std::make_shared<zel::video::DecodingVideoBackend>(std::make_shared<MixerVideoSound>(audio_));
+#endif
     so.hostAround = [this](game::SimulatedHost& host) {
         view_.emplace(host, W, H, wo_.bannerPixels, [this] { return wall(); });
         return std::make_shared<ObservedHost>(host, *view_);

@@ -3,9 +3,11 @@
 
 #include "engine/assets.h"
 #include "engine/director.h"
+#include "engine/draw.h"
 #include "engine/event_log.h"
 #include "engine/scheduler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +33,14 @@ std::string seconds(double s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g s", s);
     return buf;
+}
+
+// Device pixels per design unit, across and up.
+Vec2 deviceScale() {
+    const Size win = Director::getInstance()->getWinSize();
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view || win.width <= 0 || win.height <= 0) return {1, 1};
+    return {view->getFrameSize().width / win.width, view->getFrameSize().height / win.height};
 }
 
 std::shared_ptr<VideoBackend>& installedBackend() {
@@ -138,9 +148,20 @@ void VideoPlayer::play() {
     }
     position_ = 0;
     framesPlayed_ = 0;
+    if (const Size natural = clip_->pictureSize(); natural.width > 0 && natural.height > 0) {
+        const Size win = Director::getInstance()->getWinSize();
+        const Rect dest = pictureRect(natural, fullScreen_ ? std::optional<Rect>(Rect(0, 0, win.width, win.height)) : std::nullopt);
+        const AffineTransform t = fullScreen_ ? AffineTransform() : getNodeToWorldTransform();
+        const Vec2 k = deviceScale();
+        if (std::fabs(t.b) < 1e-6f && std::fabs(t.c) < 1e-6f && t.a > 0 && t.d > 0)
+            clip_->fitPictures(static_cast<int>(std::lround(dest.size.width * t.a * k.x)),
+                               static_cast<int>(std::lround(dest.size.height * t.d * k.y)));
+    }
     clip_->seek(0);
+    clip_->place(screenRect());
     state_ = State::Playing;
     startClock();
+    clip_->setRunning(true);
     emit(EventType::PLAYING);
 }
 
@@ -148,6 +169,7 @@ void VideoPlayer::pause() {
     if (state_ != State::Playing) return;
     state_ = State::Paused;
     stopClock();
+    if (clip_) clip_->setRunning(false);
     emit(EventType::PAUSED);
 }
 
@@ -155,16 +177,21 @@ void VideoPlayer::resume() {
     if (state_ != State::Paused) return;
     state_ = State::Playing;
     startClock();
+    if (clip_) clip_->setRunning(true);
     emit(EventType::PLAYING);
 }
 
 void VideoPlayer::stop() {
     if (state_ != State::Playing && state_ != State::Paused && state_ != State::Completed) return;
+    const bool wasRunning = state_ == State::Playing;
     state_ = State::Stopped;
     stopClock();
     position_ = 0;
     framesPlayed_ = 0;
-    if (clip_) clip_->seek(0);
+    if (clip_) {
+        if (wasRunning) clip_->setRunning(false);
+        clip_->seek(0);
+    }
     emit(EventType::STOPPED);
 }
 
@@ -193,10 +220,87 @@ void VideoPlayer::advance() {
         clip_->seek(position_);
         state_ = State::Completed;
         stopClock();
+        clip_->setRunning(false);
         emit(EventType::COMPLETED);
         return;
     }
     clip_->seek(position_);
+    clip_->place(screenRect());
+}
+
+Rect VideoPlayer::screenRect() const {
+    const AffineTransform t = getNodeToWorldTransform();
+    const Size size = getContentSize();
+    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({size.width, 0}), t.apply({0, size.height}),
+                             t.apply({size.width, size.height})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+Rect VideoPlayer::pictureRect(const Size& picture, const std::optional<Rect>& screen) const {
+    Rect area(0, 0, getContentSize().width, getContentSize().height);
+    if (fullScreen_) {
+        const Size win = Director::getInstance()->getWinSize();
+        area = screen ? *screen : Rect(0, 0, win.width, win.height);
+    }
+    if (picture.width <= 0 || picture.height <= 0 || area.size.width <= 0 || area.size.height <= 0) return {};
+    const float k = std::min(area.size.width / picture.width, area.size.height / picture.height);
+    const float w = picture.width * k, h = picture.height * k;
+    return Rect(area.origin.x + (area.size.width - w) / 2, area.origin.y + (area.size.height - h) / 2, w, h);
+}
+
+void VideoPlayer::draw(DrawContext& ctx, const DrawState& state) const {
+    if (!clip_ || state_ == State::Idle) return;
+    TextureHandle picture = clip_->picture();
+    if (!picture || picture->size.width <= 0 || picture->size.height <= 0) return;
+    const std::optional<Rect> screen = fullScreen_ ? ctx.visibleWorldRect() : std::nullopt;
+    // Full-screen the picture covers the screen whatever the node's own place and size.
+    DrawState where = state;
+    if (fullScreen_) where.transform = AffineTransform();
+    // The shape is the clip's own: a picture made for a stretched frame has the frame's.
+    const Size natural = clip_->pictureSize();
+    Rect dest = pictureRect(natural.width > 0 && natural.height > 0 ? natural : picture->size, screen);
+    if (dest.size.width <= 0 || dest.size.height <= 0) return;
+    // A picture made at the size it is shown at (fitPictures) lands pixel for pixel: the copy
+    // is the cheapest there is, and nothing is resampled twice.
+    const AffineTransform& t = where.transform;
+    const Vec2 k = deviceScale();
+    if (std::fabs(t.b) < 1e-6f && std::fabs(t.c) < 1e-6f && t.a > 0 && t.d > 0) {
+        const float perX = t.a * k.x, perY = t.d * k.y;  // device pixels per node unit
+        if (std::fabs(dest.size.width * perX - picture->size.width) <= 2 &&
+            std::fabs(dest.size.height * perY - picture->size.height) <= 2) {
+            const float w = picture->size.width / perX, h = picture->size.height / perY;
+            dest = Rect(dest.getMidX() - w / 2, dest.getMidY() - h / 2, w, h);
+        }
+    }
+    Rect area(0, 0, getContentSize().width, getContentSize().height);
+    if (fullScreen_) {
+        const Size win = Director::getInstance()->getWinSize();
+        area = screen ? *screen : Rect(0, 0, win.width, win.height);
+    }
+    // Black bars beside (or above and below) a picture of another shape. One thinner than a
+    // device pixel (a picture of nearly the area's shape) is left out: it would not show, and a
+    // screen-high sliver costs the rasteriser as much as a wide bar.
+    const Color4B black{0, 0, 0, 255};
+    const float minX = 1 / std::max(1e-6f, std::fabs(t.a) * k.x), minY = 1 / std::max(1e-6f, std::fabs(t.d) * k.y);
+    if (dest.getMinX() - area.getMinX() >= minX)
+        ctx.fillRect(where, Rect(area.getMinX(), area.getMinY(), dest.getMinX() - area.getMinX(), area.size.height), black);
+    if (area.getMaxX() - dest.getMaxX() >= minX)
+        ctx.fillRect(where, Rect(dest.getMaxX(), area.getMinY(), area.getMaxX() - dest.getMaxX(), area.size.height), black);
+    if (dest.getMinY() - area.getMinY() >= minY)
+        ctx.fillRect(where, Rect(dest.getMinX(), area.getMinY(), dest.size.width, dest.getMinY() - area.getMinY()), black);
+    if (area.getMaxY() - dest.getMaxY() >= minY)
+        ctx.fillRect(where, Rect(dest.getMinX(), dest.getMaxY(), dest.size.width, area.getMaxY() - dest.getMaxY()), black);
+    ImageCommand cmd;
+    cmd.texture = std::move(picture);
+    cmd.dest = dest;
+    ctx.drawImage(where, cmd);
 }
 
 void VideoPlayer::emit(EventType event) {

@@ -236,6 +236,10 @@ public final class JniHostTest {
 
         // The play button, the introduction, then the ad loading screen.
         tap(663, 512, w, h);
+        // The test host's video player plays nothing and never reports: the child skips the
+        // introduction, as a child would.
+        Host.steps(150);
+        tap(707, 979, w, h);
         int guard = 0;
         while (!"loading_add".equals(Probe.sceneClass()) && guard++ < 1200) Host.step();
         Check.equal("loading_add", Probe.sceneClass(), "the ad loading screen after the introduction");

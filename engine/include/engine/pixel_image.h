@@ -27,8 +27,17 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     std::size_t strideBytes() const { return static_cast<std::size_t>(width_) * 4; }
-    // Writable access forgets that the image is known to be clear (below).
+    // Writable access forgets that the image is known to be clear and counts every pixel as
+    // painted (below): a writer that knows where it paints uses dataToPaint() and notePainted.
     std::uint32_t* data() {
+        knownClear_ = false;
+        paintedX0_ = paintedY0_ = 0;
+        paintedX1_ = width_;
+        paintedY1_ = height_;
+        return pixels_.data();
+    }
+    // Writable access for a writer that reports what it painted with notePainted.
+    std::uint32_t* dataToPaint() {
         knownClear_ = false;
         return pixels_.data();
     }
@@ -42,8 +51,8 @@ public:
     void fill(std::uint32_t premultipliedArgbWord);
 
     // A box outside which every pixel is 0 (transparent black), so a reader may skip the rest:
-    // fill() sets it, and whoever writes through data() widens it with notePainted. False when
-    // the whole image is 0. Pixels x0..x1 − 1, rows y0..y1 − 1 from the top.
+    // fill() and data() set it, and whoever writes through dataToPaint() widens it with
+    // notePainted. False when the whole image is 0. Pixels x0..x1 − 1, rows y0..y1 − 1 from the top.
     bool paintedBounds(int& x0, int& y0, int& x1, int& y1) const;
     void notePainted(int x0, int y0, int x1, int y1);
 

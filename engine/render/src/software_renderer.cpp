@@ -24,7 +24,7 @@ public:
 
     void paint(PixelImage& target, const Node& node) override {
         if (target.width() == 0 || target.height() == 0) return;
-        pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), target.height(), target.data(),
+        pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), target.height(), target.dataToPaint(),
                                                        static_cast<int>(target.strideBytes()));
         if (!img) return;
         // Caches age by frames, not by paints: a brush stroke paints dozens of stamps a frame.

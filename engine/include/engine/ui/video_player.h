@@ -12,10 +12,12 @@
 #pragma once
 
 #include "engine/node.h"
+#include "engine/sprite.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zel::ui {
@@ -30,6 +32,23 @@ public:
     virtual bool isStandIn() const = 0;
     // The playhead moved (every frame while playing, and on stop); a picture backend decodes here.
     virtual void seek(double /*seconds*/) {}
+    // The picture at the last seek, its pixels opaque; null for a clip that shows none (the
+    // player then draws nothing). Main thread only, like seek.
+    virtual TextureHandle picture() { return nullptr; }
+    // The playhead starts or stops moving: play and resume (true); pause, stop and the end
+    // (false). A backend with sound starts and stops it here, from the last seek's position.
+    virtual void setRunning(bool /*running*/) {}
+    // Where the player stands on the screen (world space: the content rectangle's bounding box),
+    // when it plays and in each frame it plays. For a backend that shows the clip outside the
+    // renderer (the host's own player, a view over the game's): full-screen players give their
+    // content rectangle too, since a view over the whole screen would hide the buttons the game
+    // draws beside the video (a skip button).
+    virtual void place(const Rect& /*world*/) {}
+    // The pictures' own size in pixels; zero for a clip that shows none.
+    virtual Size pictureSize() const { return {}; }
+    // At each play from the start: the pictures will be shown this many device pixels wide and
+    // high, so a backend may make them that size ahead of time.
+    virtual void fitPictures(int /*width*/, int /*height*/) {}
 };
 
 class VideoBackend {
@@ -110,6 +129,16 @@ public:
 
     void onEnter() override;
     std::string displayedFile() const override { return file_; }
+    // The clip's picture, its aspect kept and centred on black within the content rectangle (or,
+    // full-screen, the whole screen the target shows), under the node's transform and opacity.
+    // Drawn where the player stands in the tree, so what is drawn after it (a skip button) stays
+    // on top.
+    void draw(DrawContext& ctx, const DrawState& state) const override;
+    // Where draw() puts the picture for a target showing `screen` (world space) and a picture
+    // of `picture` pixels: node space, or world space when full-screen.
+    Rect pictureRect(const Size& picture, const std::optional<Rect>& screen) const;
+    // The area the clip is shown in, world space: see VideoClip::place.
+    Rect screenRect() const;
 
 protected:
     VideoPlayer();
