@@ -465,13 +465,18 @@ def minigame_picture(cv, row, m, man):
     stroke(ctx, WHITE, max(6, w * 0.02))
     s = min(w, h)
     if k == 1:
-        circle(ctx, w * 0.4, h * 0.45, s * 0.15)
-        fill_stroke(ctx, rgb255(230, 60, 40), INK, 3)
-        circle(ctx, w * 0.62, h * 0.5, s * 0.12)
-        fill_stroke(ctx, rgb255(250, 190, 20), INK, 3)
-        ctx.move_to(w * 0.2, h * 0.7)
+        from .art_fruit import draw_object
+        for n, x, y, size, turn in ((2, 0.38, 0.42, 0.3, -0.3), (20, 0.64, 0.56, 0.26, 0.2), (4, 0.4, 0.64, 0.22, 0.4)):
+            ctx.save()
+            ctx.translate(w * x, h * y)
+            ctx.rotate(turn)
+            ctx.scale(s * size / 130.0, s * size / 130.0)
+            ctx.translate(-65, -65)
+            draw_object(ctx, n, 130, 130)
+            ctx.restore()
+        ctx.move_to(w * 0.2, h * 0.72)
         ctx.line_to(w * 0.8, h * 0.25)
-        stroke(ctx, WHITE, 6)
+        stroke(ctx, (1, 1, 1, 0.85), 7)
     elif k == 2:
         for i in range(2):
             for j in range(2):
