@@ -249,19 +249,30 @@ def draw_object(ctx, n, w, h):
             circle(ctx, w / 2, h * 0.5, w * 0.06)
             fill(ctx, rgb255(90, 170, 60))
             return
-        pieces = ([(0.3, 0.72), (0.7, 0.72), (0.5, 0.32)] if n == 12 else [(0.28, 0.66), (0.72, 0.66), (0.5, 0.34)])
+        pieces = ([(0.26, 0.76), (0.74, 0.76), (0.5, 0.3)] if n == 12 else [(0.28, 0.66), (0.72, 0.66), (0.5, 0.34)])
         for (x, y) in pieces:
             x, y = w * x, h * y
-            if n == 12:
-                rrect(ctx, x - w * 0.2, y - h * 0.17, w * 0.4, h * 0.34, 4)
+            if n == 12:     # squares of barfi, a pistachio layer on top
+                rrect(ctx, x - w * 0.24, y - h * 0.19, w * 0.48, h * 0.38, 5)
                 fill_stroke(ctx, rgb255(248, 232, 200), INK, 2)
-                rrect(ctx, x - w * 0.2, y - h * 0.17, w * 0.4, h * 0.07, 3)
-                fill(ctx, rgb255(120, 190, 80))
-            else:
+                rrect(ctx, x - w * 0.24, y - h * 0.19, w * 0.48, h * 0.09, 4)
+                fill_stroke(ctx, rgb255(120, 190, 80), INK, 1.5)
+                for dx, dy in ((-0.1, 0.02), (0.08, 0.08), (0.0, -0.05), (0.12, -0.02)):
+                    circle(ctx, x + w * dx, y + h * dy, 2.2)
+                    fill(ctx, rgb255(120, 170, 70))
+            else:       # a diamond slab with its thickness showing below and silver leaf on top
+                poly(ctx, [(x - w * 0.24, y), (x, y + h * 0.2), (x + w * 0.24, y), (x + w * 0.24, y + h * 0.06),
+                           (x, y + h * 0.26), (x - w * 0.24, y + h * 0.06)])
+                fill_stroke(ctx, rgb255(205, 175, 125), INK, 2)
                 poly(ctx, [(x, y - h * 0.2), (x + w * 0.24, y), (x, y + h * 0.2), (x - w * 0.24, y)])
-                fill_stroke(ctx, rgb255(240, 228, 200), INK, 2)
-                poly(ctx, [(x, y - h * 0.14), (x + w * 0.12, y - h * 0.04), (x, y + h * 0.04), (x - w * 0.12, y - h * 0.04)])
-                fill(ctx, (0.85, 0.87, 0.9, 0.9))
+                linear(ctx, x - w * 0.24, y - h * 0.2, x + w * 0.24, y + h * 0.2,
+                       [(0, rgb255(250, 240, 215)), (1, rgb255(225, 200, 150))])
+                ctx.fill_preserve()
+                stroke(ctx, INK, 2)
+                poly(ctx, [(x, y - h * 0.13), (x + w * 0.15, y), (x, y + h * 0.13), (x - w * 0.15, y)])
+                linear(ctx, x - w * 0.15, y, x + w * 0.15, y, [(0, (0.8, 0.82, 0.86, 0.9)), (0.5, (1, 1, 1, 0.95)),
+                                                               (1, (0.78, 0.8, 0.85, 0.9))])
+                ctx.fill()
         return
     if n == 11:                              # samosa
         poly(ctx, [(w / 2, 4), (w - 4, h - 6), (4, h - 6)])
