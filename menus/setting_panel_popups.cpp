@@ -21,11 +21,13 @@ using namespace zel;
 
 void setting_panel::createCompletionPopup() {
     popupShade = MenuItemImage::create("black_screen.png", "black_screen.png");
+    // Stretched back against the panel's squeeze (init), so the shade darkens the whole screen
+    // rather than leaving bright bands above and below it.
+    if (isIphon5) popupShade->setScaleY(1.0f / 0.85f);
     popupShadeHolder = Menu::create(popupShade);
     popupShadeHolder->setPosition(game::kParkingPosition);
     addChild(popupShadeHolder, 200);
-    // The panel's squeeze leaves strips above and below the shade's picture; the popup still takes
-    // every touch there that its buttons do not.
+    // The popup takes every touch its buttons do not, wherever the shade's picture ends.
     auto* cover = EventListenerTouchOneByOne::create();
     cover->setSwallowTouches(true);
     cover->onTouchBegan = [this](Touch*, Event*) { return completionShown_; };

@@ -110,4 +110,7 @@ if(ZELVORA_TESTS)
   add_test(NAME rangoli_shots
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/rangoli_shots_test.sh $<TARGET_FILE:zelvora>)
   set_tests_properties(rangoli_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME desktop_pack_layout_shots
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/pack_layout_shots_test.sh $<TARGET_FILE:zelvora>)
+  set_tests_properties(desktop_pack_layout_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()

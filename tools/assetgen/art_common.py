@@ -352,7 +352,15 @@ def black_screen(cv, row, m, man):
     return 'notag'
 
 
+# The completion popup's own places (pixels from its top left): the game puts the star places
+# 107-206 down, and the menu, replay and next buttons in a row 250-350 down (x 150-365).
+POPUP_PICTURE = (105, 240)
+POPUP_BUTTONS = (250, 350)
+
+
 def popup(cv, row, m, man):
+    """The face of the completion popup: a title, then its picture (the stars' glow, or a sad
+    face) above the row of buttons the game lays on it, and a garland below them."""
     ctx, w, h = cv.ctx, cv.w, cv.h
     failed = 'fail' in row.name.lower()
     hue = 0 if failed else 45
@@ -360,16 +368,39 @@ def popup(cv, row, m, man):
     linear(ctx, 0, 0, 0, h, [(0, hsv(hue, 0.35, 1)), (1, hsv(hue, 0.7, 0.85))])
     ctx.fill_preserve()
     stroke(ctx, hsv(hue, 0.9, 0.5), max(4, w * 0.02))
-    fit_text(ctx, 'TRY AGAIN' if failed else 'WELL DONE!', w / 2, h * 0.16, w * 0.75, h * 0.1, WHITE, outline=hsv(hue, 0.9, 0.4))
+    fit_text(ctx, 'TRY AGAIN' if failed else 'WELL DONE!', w / 2, 62, w * 0.75, 48, WHITE, outline=hsv(hue, 0.9, 0.4))
+    top, bottom = POPUP_PICTURE
+    cy = (top + bottom) / 2
     if failed:
-        circle(ctx, w / 2, h * 0.45, min(w, h) * 0.16)
+        r = (bottom - top) / 2 - 4
+        circle(ctx, w / 2, cy, r)
         fill_stroke(ctx, (1, 0.85, 0.3, 1), INK, 3)
-        for dx in (-0.05, 0.05):
-            circle(ctx, w / 2 + dx * w, h * 0.42, min(w, h) * 0.018)
+        for dx in (-0.33, 0.33):
+            circle(ctx, w / 2 + dx * r, cy - r * 0.2, r * 0.11)
             fill(ctx, INK)
         ctx.new_sub_path()
-        ctx.arc(w / 2, h * 0.53, min(w, h) * 0.07, math.pi + 0.4, 2 * math.pi - 0.4)
-        stroke(ctx, INK, 3)
+        ctx.arc(w / 2, cy + r * 0.62, r * 0.42, math.pi + 0.5, 2 * math.pi - 0.5)
+        stroke(ctx, INK, 4)
+        ellipse(ctx, w / 2 + r * 0.42, cy + r * 0.05, r * 0.07, r * 0.12)
+        fill(ctx, rgb255(90, 170, 240))
+    else:
+        radial(ctx, w / 2, cy, w * 0.36, (1, 1, 0.85, 0.95), (1, 1, 0.85, 0))
+        ellipse(ctx, w / 2, cy, w * 0.36, (bottom - top) * 0.55)
+        ctx.fill()
+    # below the buttons: a garland of marigolds and, for a win, lamps
+    y = POPUP_BUTTONS[1] + 45
+    ctx.move_to(40, y - 20)
+    ctx.curve_to(w * 0.3, y + 30, w * 0.7, y + 30, w - 40, y - 20)
+    stroke(ctx, rgb255(60, 140, 60), 4)
+    for k in range(11):
+        t = k / 10.0
+        x = 40 + (w - 80) * t
+        yy = y - 20 + 50 * 4 * t * (1 - t) * 0.75
+        circle(ctx, x, yy, 13)
+        fill_stroke(ctx, rgb255(250, 160, 20) if k % 2 else rgb255(250, 210, 40), rgb255(190, 90, 10), 2)
+    if not failed:
+        for x in (w * 0.3, w / 2, w * 0.7):
+            lamp(ctx, x, h - 42, 46)
 
 
 def star_sprite(cv, row, m, man):
@@ -434,13 +465,18 @@ def minigame_picture(cv, row, m, man):
     stroke(ctx, WHITE, max(6, w * 0.02))
     s = min(w, h)
     if k == 1:
-        circle(ctx, w * 0.4, h * 0.45, s * 0.15)
-        fill_stroke(ctx, rgb255(230, 60, 40), INK, 3)
-        circle(ctx, w * 0.62, h * 0.5, s * 0.12)
-        fill_stroke(ctx, rgb255(250, 190, 20), INK, 3)
-        ctx.move_to(w * 0.2, h * 0.7)
+        from .art_fruit import draw_object
+        for n, x, y, size, turn in ((2, 0.38, 0.42, 0.3, -0.3), (20, 0.64, 0.56, 0.26, 0.2), (4, 0.4, 0.64, 0.22, 0.4)):
+            ctx.save()
+            ctx.translate(w * x, h * y)
+            ctx.rotate(turn)
+            ctx.scale(s * size / 130.0, s * size / 130.0)
+            ctx.translate(-65, -65)
+            draw_object(ctx, n, 130, 130)
+            ctx.restore()
+        ctx.move_to(w * 0.2, h * 0.72)
         ctx.line_to(w * 0.8, h * 0.25)
-        stroke(ctx, WHITE, 6)
+        stroke(ctx, (1, 1, 1, 0.85), 7)
     elif k == 2:
         for i in range(2):
             for j in range(2):

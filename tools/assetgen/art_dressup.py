@@ -23,6 +23,10 @@ def figure(cv, row, m, man, hands_only=False):
         ctx.move_to(*L(410, 870))
         ctx.line_to(*L(405, 855))
         stroke(ctx, SKIN_LINE, 2)
+        # a smile inside the lips' box (40 x 18 about (409, 841.5)), hidden once lips are chosen
+        ctx.new_sub_path()
+        ctx.arc(*L(409, 850), 12, math.radians(35), math.radians(145))
+        stroke(ctx, rgb255(190, 80, 90), 3)
         # body in a plain slip, legs and feet
         poly(ctx, [L(350, 820), L(470, 820), L(480, 560), L(520, 300), L(300, 300), L(340, 560)])
         fill_stroke(ctx, rgb255(235, 235, 240), SKIN_LINE, 3)

@@ -1,6 +1,7 @@
 """Spot the difference: fifteen pictures (one image serves both copies), the six difference objects
 of each picture in an upper and a lower version that differ in colour and detail, and the panels."""
 import math
+import re
 
 from . import util
 from .art_common import lamp
@@ -100,6 +101,31 @@ def spot_object(cv, row, m, man):
     return 'notag'
 
 
+LOWER_TOP = 508     # design height of the lower copy's top edge (centred at 298, 420 tall)
+
+
+def differences_in(p, man):
+    """Where picture p's differences lie in its image (top-down pixels), from the manifest."""
+    out = []
+    for i in range(1, 7):
+        r = man.get('spot_level_obj_down_%d_%d.png' % (p, i)) if man else None
+        hit = re.search(r'lower copy at \((\d+), (\d+)\)', r.description) if r else None
+        if hit:
+            out.append((int(hit.group(1)), LOWER_TOP - int(hit.group(2))))
+    return out
+
+
+def name_place(p, man, w, h):
+    """Where "Picture N" goes: along the bottom edge, at the first place no difference is near.
+    Not along the top: the top bar covers the upper copy's top edge, and the panel's gear and its
+    column of buttons come down the right of the upper copy (ending above its bottom edge)."""
+    spots = [(62, h - 20), (w - 62, h - 20), (w / 2, h - 20), (230, h - 20), (w - 230, h - 20)]
+    for x, y in spots:
+        if all(abs(dx - x) > 45 + 28 or abs(dy - y) > 10 + 28 for dx, dy in differences_in(p, man)):
+            return x, y
+    return spots[0]
+
+
 def spot_picture(cv, row, m, man):
     p = int(m.group(1))
     ctx, w, h = cv.ctx, cv.w, cv.h
@@ -110,13 +136,19 @@ def spot_picture(cv, row, m, man):
     ctx.rectangle(0, h * 0.72, w, h * 0.28)
     fill(ctx, hsv(hue + 120, 0.45, 0.75))
     r = util.rng('spotpic-%d' % p)
-    # decoys that look like the differences but are the same in both copies
+    lx, ly = name_place(p, man, w, h)
+    # decoys that look like the differences but are the same in both copies, none under the name
     for _ in range(22):
         kind = r.choice(KINDS)
-        thing(ctx, kind, r.random() * w, 20 + r.random() * (h - 40), 30 + r.random() * 16, hsv(r.random() * 360, 0.5, 0.9), 0)
+        x, y, size, c = r.random() * w, 20 + r.random() * (h - 40), 30 + r.random() * 16, hsv(r.random() * 360, 0.5, 0.9)
+        if abs(x - lx) < 45 + size / 2 and abs(y - ly) < 10 + size / 2:
+            x = lx + 45 + size / 2 + 4 if x > lx else lx - 45 - size / 2 - 4
+            if x < 0:
+                x = lx + 45 + size / 2 + 4
+        thing(ctx, kind, x, y, size, c, 0)
     rrect(ctx, 3, 3, w - 6, h - 6, 14)
     stroke(ctx, WHITE, 6)
-    text(ctx, 'Picture %d' % p, w - 70, 22, 16, (1, 1, 1, 0.8), outline=INK, outline_width=2)
+    text(ctx, 'Picture %d' % p, lx, ly, 16, (1, 1, 1, 0.85), outline=INK, outline_width=2)
     return 'notag'
 
 
@@ -131,13 +163,24 @@ def panel(cv, row, m, man):
 def panel_back(cv, row, m, man):
     k = int(m.group(1))
     ctx, w, h = cv.ctx, cv.w, cv.h
-    rrect(ctx, 3, 3, w - 6, h - 6, h / 2 - 3)
-    fill_stroke(ctx, rgb255(250, 225, 170), rgb255(135, 43, 23), 4)
     if k == 1:
+        rrect(ctx, 3, 3, w - 6, h - 6, h / 2 - 3)
+        fill_stroke(ctx, rgb255(250, 225, 170), rgb255(135, 43, 23), 4)
         circle(ctx, w * 0.28, h * 0.45, h * 0.22)
         fill_stroke(ctx, rgb255(255, 230, 60), INK, 1.5)
         ctx.rectangle(w * 0.25, h * 0.62, w * 0.06, h * 0.12)
         fill(ctx, INK)
+        return 'notag'
+    # The found counter. The game writes "found    6" centred 3 px left of this picture's centre;
+    # the slash between the two numbers makes it read "found / 6". The panel's gear covers this
+    # picture's right 30 px, so the plate stops short of it.
+    right = w - 36
+    rrect(ctx, 3, 3, right - 3, h - 6, h / 2 - 3)
+    fill_stroke(ctx, rgb255(250, 225, 170), rgb255(135, 43, 23), 4)
+    sx = w / 2 - 3
+    ctx.move_to(sx + 9, 20)
+    ctx.line_to(sx - 9, 62)
+    stroke(ctx, rgb255(135, 43, 23), 6)
     return 'notag'
 
 
@@ -165,9 +208,12 @@ def marker(cv, row, m, man):
 
 
 def ring(cv, row, m, man):
+    """Round a found difference: white outside, red, a dark edge inside, so it shows on any picture."""
     ctx, w, h = cv.ctx, cv.w, cv.h
-    circle(ctx, w / 2, h / 2, min(w, h) / 2 - 4)
-    stroke(ctx, rgb255(240, 30, 60), 5)
+    r = min(w, h) / 2 - 7
+    for colour, width in ((INK, 13), (WHITE, 10), (rgb255(235, 25, 60), 6)):
+        circle(ctx, w / 2, h / 2, r)
+        stroke(ctx, colour, width)
     return 'notag'
 
 

@@ -74,10 +74,11 @@ EFFECTS = [
         particleLifespan=0.8, particleLifespanVariance=0.3, startParticleSize=64, startParticleSizeVariance=20, finishParticleSize=12,
         sourcePositionVariancex=12, sourcePositionVariancey=12,
         **col('startColor', 1, 0.75, 0.2, 1), **var('startColor', 0, 0.2, 0.1, 0), **col('finishColor', 0.6, 0.1, 0.05, 0))),
-    (r'colorring|ring', 'ring', dict(ADDITIVE, maxParticles=120, duration=1.5, emitterType=1, maxRadius=10, minRadius=130,
+    # Hint rings: opaque, saturated and dark-edged (not additive), so they show on pale pictures.
+    (r'colorring|ring', 'ring', dict(maxParticles=120, duration=1.5, emitterType=1, maxRadius=10, minRadius=130,
         rotatePerSecond=120, rotatePerSecondVariance=30, angle=90, angleVariance=180, particleLifespan=1.2,
-        particleLifespanVariance=0.2, startParticleSize=24, startParticleSizeVariance=6, finishParticleSize=8,
-        **col('startColor', 0.6, 0.6, 0.6, 1), **var('startColor', 0.4, 0.4, 0.4, 0), **col('finishColor', 1, 1, 1, 0))),
+        particleLifespanVariance=0.2, startParticleSize=60, startParticleSizeVariance=10, finishParticleSize=28,
+        **col('startColor', 1, 0.3, 0.5, 1), **var('startColor', 0, 0.3, 0.5, 0), **col('finishColor', 1, 0.85, 0.2, 0.3))),
     (r'click', 'sparkle', dict(ADDITIVE, maxParticles=40, duration=0.2, angle=90, angleVariance=180, speed=150, speedVariance=40,
         particleLifespan=0.5, particleLifespanVariance=0.15, startParticleSize=22, startParticleSizeVariance=6,
         finishParticleSize=4, **col('startColor', 1, 0.85, 0.3, 1), **col('finishColor', 1, 1, 0.6, 0))),
@@ -130,8 +131,12 @@ def draw_texture(kind, out_dir, name, size=64):
         radial(ctx, c, c, s * 0.5, (1, 1, 1, 1), (1, 1, 1, 0))
         ctx.fill()
     elif kind == 'ring':
-        circle(ctx, c, c, s * 0.4)
-        ctx.set_line_width(s * 0.12)
+        circle(ctx, c, c, s * 0.36)
+        ctx.set_line_width(s * 0.22)
+        ctx.set_source_rgba(0.1, 0.05, 0.1, 1)
+        ctx.stroke()
+        circle(ctx, c, c, s * 0.36)
+        ctx.set_line_width(s * 0.15)
         ctx.set_source_rgba(1, 1, 1, 1)
         ctx.stroke()
     return cv.save(out_dir, name)
