@@ -107,6 +107,9 @@ if(ZELVORA_TESTS)
   add_test(NAME desktop_spa_brush_shots
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/spa_shots_test.sh $<TARGET_FILE:zelvora>)
   set_tests_properties(desktop_spa_brush_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME desktop_crackers_shots
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/crackers_shots_test.sh $<TARGET_FILE:zelvora>)
+  set_tests_properties(desktop_crackers_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME rangoli_shots
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/rangoli_shots_test.sh $<TARGET_FILE:zelvora>)
   set_tests_properties(rangoli_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
