@@ -46,7 +46,14 @@ bool Level_Screen::init() {
         pic->setOpacity(160);
         if (k < isWhichLevel) pic->setPosition(kLeftOut * fx, kRowY * fy);
         if (k > isWhichLevel) pic->setPosition(kRightOut * fx, kRowY * fy);
-        if (store.getBoolForKey(levelKey(k))) pic->setOpacity(255);
+        if (store.getBoolForKey(levelKey(k))) {
+            pic->setOpacity(255);
+        } else {
+            // A dimmed picture alone does not tell a child why it does nothing: a lock does.
+            Sprite* lock = Sprite::create("LS_Lock.png");
+            lock->setPosition(pic->getContentSize().width / 2, pic->getContentSize().height / 2);
+            pic->addChild(lock);
+        }
         levelPics[static_cast<std::size_t>(k)] = pic;
     }
 

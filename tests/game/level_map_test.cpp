@@ -127,6 +127,16 @@ TEST_F(LevelMapTest, ALockedPictureDoesNothingAtAll) {
     EXPECT_FALSE(store().getBoolForKey(key(3)));
 }
 
+TEST_F(LevelMapTest, LockedPicturesCarryALockAndOpenOnesNone) {
+    openMap(1, 3);
+    for (int k = 1; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        bool locked = false;
+        for (zel::Node* child : pic(k)->getChildren()) locked = locked || child->displayedFile() == "LS_Lock.png";
+        EXPECT_EQ(locked, k > 3);
+    }
+}
+
 TEST_F(LevelMapTest, EnteringALevelUnlocksTheNextOneAndPlaysItsVideo) {
     Level_Screen* m = openMap(3, 3);
     s().log().clear();

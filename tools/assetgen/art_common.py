@@ -509,6 +509,29 @@ def frame_bar(cv, row, m, man):
     return 'notag' if min(cv.w, cv.h) < 40 else None
 
 
+def padlock(cv, row, m, man):
+    """The lock over a locked level: a shackle over a body with a keyhole, readable at a glance."""
+    ctx, w, h = cv.ctx, cv.w, cv.h
+    cx = w / 2
+    body_top = h * 0.45
+    ctx.new_sub_path()
+    ctx.arc(cx, body_top, w * 0.28, math.pi, 2 * math.pi)
+    stroke(ctx, (0.35, 0.35, 0.4, 1), w * 0.11)
+    ctx.new_sub_path()
+    ctx.arc(cx, body_top, w * 0.28, math.pi, 2 * math.pi)
+    stroke(ctx, (0.75, 0.75, 0.8, 1), w * 0.06)
+    rrect(ctx, w * 0.12, body_top, w * 0.76, h * 0.5, w * 0.1)
+    linear(ctx, 0, body_top, 0, h * 0.95, [(0, rgb255(250, 205, 70)), (1, rgb255(205, 140, 30))])
+    ctx.fill_preserve()
+    stroke(ctx, rgb255(120, 80, 20), w * 0.035)
+    circle(ctx, cx, body_top + h * 0.2, w * 0.07)
+    fill(ctx, (0.25, 0.15, 0.05, 1))
+    poly(ctx, [(cx - w * 0.035, body_top + h * 0.22), (cx + w * 0.035, body_top + h * 0.22), (cx + w * 0.05, body_top + h * 0.36),
+               (cx - w * 0.05, body_top + h * 0.36)])
+    fill(ctx, (0.25, 0.15, 0.05, 1))
+    return 'notag'
+
+
 def progress(cv, row, m, man):
     ctx, w, h = cv.ctx, cv.w, cv.h
     back = 'back' in row.name.lower()
@@ -527,6 +550,7 @@ RULES = [
     (r'^MS_title_(\d+)\.png$', title_frames),
     (r'^MS_Play_Button\.png$', play_button),
     (r'^MS_character\.png$', character),
+    (r'^LS_Lock\.png$', padlock),
     (r'^Hand_Indication\.png$', hand),
     (r'^black_screen\.png$', black_screen),
     (r'^Screen_popup_(Complete|Failed)\.png$', popup),
