@@ -203,6 +203,14 @@ case "$mode" in
     build) build_all ;;
     serve) serve ;;
     serve-built) build_all; serve ;;
-    test) build_all; node --no-experimental-fetch "$root/web/tests/web_test.mjs" "$out/site" "$root/build/dev/zelvora" ;;
+    test)
+        build_all
+        # The browser is driven by puppeteer-core from the npm registry, kept beside the build.
+        if [[ ! -d "$out/node/node_modules/puppeteer-core" ]]; then
+            say "installing puppeteer-core (npm) into $out/node"
+            mkdir -p "$out/node"
+            ( cd "$out/node" && npm install --no-audit --no-fund --loglevel=error puppeteer-core@26 >/dev/null )
+        fi
+        node --no-experimental-fetch --test-reporter=spec "$root/web/tests/web_test.mjs" "$out/site" "$root/build/dev/zelvora" ;;
     *) die "unknown mode '$mode' (build, serve, test)" ;;
 esac

@@ -491,12 +491,18 @@
       const [vx, vy] = m.ccall('zw_design_to_view', 'string', ['number', 'number'], [x, y]).split(',').map(Number);
       return { x: place.x + vx * place.w / W, y: place.y + vy * place.h / H };
     },
+    // What the simulated host shows (rectangles in view pixels of the frame), and a view pixel in
+    // CSS pixels of the page.
+    host: () => JSON.parse(m.ccall('zw_host', 'string', [], [])),
+    viewToPage: (x, y) => ({ x: place.x + x * place.w / W, y: place.y + y * place.h / H }),
     // The on-screen box of the k-th shown node showing `file`, in CSS pixels; null when none.
     nodeBox(file, k = 1) {
       const b = JSON.parse(m.ccall('zw_node_box', 'string', ['string', 'number'], [file, k]));
       if (!b) return null;
       return { x: place.x + b[0] * place.w / W, y: place.y + b[1] * place.h / H, w: b[2] * place.w / W, h: b[3] * place.h / H };
     },
+    // The store as the game holds it, and local storage's copy of it.
+    gameStore: () => JSON.parse(m.ccall('zw_store', 'string', [], [])),
     store: () => { const ls = storage(); return ls ? ls.getItem(STORE_KEY) : null; },
     // Plays a driver script as `zelvora --headless --script FILE --store NEW_FILE` does and
     // resolves to {status, log}; the page's game stops meanwhile and starts again afterwards.

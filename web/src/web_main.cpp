@@ -12,6 +12,7 @@
 #include "engine/director.h"
 #include "engine/event_log.h"
 #include "engine/render/software_renderer.h"
+#include "engine/store.h"
 #include "engine/ui/text_field.h"
 #include "engine/ui/video_player.h"
 #include "harness/session.h"
@@ -385,6 +386,24 @@ EMSCRIPTEN_KEEPALIVE int zw_run(const char* script, const char* storeFile) {
     answer = out.str();
     if (!err.str().empty()) EM_ASM({ console.log(UTF8ToString($0)); }, err.str().c_str());
     return status;
+}
+
+// The store as the game sees it, as JSON {key: value}.
+EMSCRIPTEN_KEEPALIVE const char* zw_store() {
+    auto& store = zel::KeyValueStore::instance();
+    std::string o = "{";
+    bool first = true;
+    for (const std::string& key : store.keys()) {
+        if (!first) o += ",";
+        first = false;
+        appendJsonString(o, key);
+        o += ":";
+        if (store.kind(key) == zel::KeyValueStore::Kind::Bool) o += store.getBoolForKey(key) ? "true" : "false";
+        else o += std::to_string(store.getIntegerForKey(key));
+    }
+    o += "}";
+    answer = std::move(o);
+    return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zw_answer() { return answer.c_str(); }
