@@ -88,58 +88,70 @@ fetch_source() {
 build_deps() {
     local prefix="$deps/prefix"
     mkdir -p "$prefix"
-    local cflags="-O2"
+    # Wasm SIMD: every browser the page is for has it, and the compiler vectorises loops with it.
+    local cflags="-O3 -msimd128"
     local src
-    if [[ ! -f "$deps/zlib.done" ]]; then
+    # A library is built again when the flags it was built with change.
+    built() { [[ -f "$deps/$1.done" && "$(cat "$deps/$1.done")" == "$cflags" ]]; }
+    mark() { printf '%s' "$cflags" > "$deps/$1.done"; }
+    if ! built zlib; then
         src=$(fetch_source zlib)
         say "zlib"
         ( cd "$src" && CFLAGS="$cflags" emconfigure ./configure --static --prefix="$prefix" >"$deps/zlib.log" 2>&1 &&
           emmake make -j"$jobs" install >>"$deps/zlib.log" 2>&1 ) || die "zlib failed: $deps/zlib.log"
-        touch "$deps/zlib.done"
+        mark zlib
     fi
-    if [[ ! -f "$deps/libpng.done" ]]; then
+    if ! built libpng; then
         src=$(fetch_source libpng1.6)
         say "libpng"
         ( emcmake cmake -S "$src" -B "$deps/build/libpng" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$prefix" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+            -DCMAKE_C_FLAGS="$cflags" -DCMAKE_INSTALL_PREFIX="$prefix" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
             -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DM_LIBRARY="" &&
           cmake --build "$deps/build/libpng" -j"$jobs" && cmake --install "$deps/build/libpng" ) >"$deps/libpng.log" 2>&1 ||
             die "libpng failed: $deps/libpng.log"
-        touch "$deps/libpng.done"
+        mark libpng
     fi
-    if [[ ! -f "$deps/pixman.done" ]]; then
+    if ! built pixman-simd; then
         src=$(fetch_source pixman)
         say "pixman"
-        ( cd "$src" && CFLAGS="$cflags" emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
+        # Its SSE2 paths on WebAssembly's vector instructions (Emscripten translates the
+        # intrinsics), chosen without asking the processor: web/patches/pixman-wasm-simd.patch.
+        if [[ ! -f "$src/.wasm-simd-patched" ]]; then
+            patch -d "$src" -p1 < "$root/web/patches/pixman-wasm-simd.patch" >/dev/null || die "the pixman patch does not apply"
+            touch "$src/.wasm-simd-patched"
+        fi
+        ( cd "$src" && make distclean >/dev/null 2>&1 || true
+          CFLAGS="$cflags" SSE2_CFLAGS="-msse2 -msimd128 -I$root/web/patches/include" \
+          emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
               --enable-static --disable-shared --disable-openmp --disable-gtk --disable-libpng --disable-timers \
-              --disable-mmx --disable-sse2 --disable-ssse3 --disable-vmx --disable-arm-simd --disable-arm-neon \
+              --disable-mmx --enable-sse2 --disable-ssse3 --disable-vmx --disable-arm-simd --disable-arm-neon \
               --disable-arm-a64-neon --disable-arm-iwmmxt --disable-mips-dspr2 --disable-loongson-mmi >"$deps/pixman.log" 2>&1 &&
           emmake make -C pixman -j"$jobs" install >>"$deps/pixman.log" 2>&1 &&
           mkdir -p "$prefix/lib/pkgconfig" && cp pixman-1.pc "$prefix/lib/pkgconfig/" ) || die "pixman failed: $deps/pixman.log"
-        touch "$deps/pixman.done"
+        mark pixman-simd
     fi
-    if [[ ! -f "$deps/freetype.done" ]]; then
+    if ! built freetype; then
         src=$(fetch_source freetype)
         say "freetype"
         ( emcmake cmake -S "$src" -B "$deps/build/freetype" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_HARFBUZZ=ON \
+            -DCMAKE_C_FLAGS="$cflags" -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_HARFBUZZ=ON \
             -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON \
             -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" &&
           cmake --build "$deps/build/freetype" -j"$jobs" && cmake --install "$deps/build/freetype" ) >"$deps/freetype.log" 2>&1 ||
             die "freetype failed: $deps/freetype.log"
-        touch "$deps/freetype.done"
+        mark freetype
     fi
-    if [[ ! -f "$deps/harfbuzz.done" ]]; then
+    if ! built harfbuzz; then
         src=$(fetch_source harfbuzz)
         say "harfbuzz"
         ( emcmake cmake -S "$src" -B "$deps/build/harfbuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF \
+            -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF \
             -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF \
             -DCMAKE_PREFIX_PATH="$prefix" -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" \
             -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" &&
           cmake --build "$deps/build/harfbuzz" -j"$jobs" && cmake --install "$deps/build/harfbuzz" ) >"$deps/harfbuzz.log" 2>&1 ||
             die "harfbuzz failed: $deps/harfbuzz.log"
-        touch "$deps/harfbuzz.done"
+        mark harfbuzz
     fi
 }
 
@@ -206,11 +218,16 @@ case "$mode" in
     test)
         build_all
         # The browser is driven by puppeteer-core from the npm registry, kept beside the build.
+        command -v npm >/dev/null || die "npm is missing (Debian: apt-get install -y npm)"
         if [[ ! -d "$out/node/node_modules/puppeteer-core" ]]; then
             say "installing puppeteer-core (npm) into $out/node"
             mkdir -p "$out/node"
             ( cd "$out/node" && npm install --no-audit --no-fund --loglevel=error puppeteer-core@26 >/dev/null )
         fi
-        node --no-experimental-fetch --test-reporter=spec "$root/web/tests/web_test.mjs" "$out/site" "$root/build/dev/zelvora" ;;
+        # The optimised native program, which the page's speed is measured against.
+        say "native optimised build (zelvora, build/release)"
+        cmake --preset release >/dev/null && cmake --build --preset release -j"$jobs" --target zelvora >/dev/null
+        node --no-experimental-fetch --test-reporter=spec "$root/web/tests/web_test.mjs" "$out/site" \
+            "$root/build/dev/zelvora" "$root/build/release/zelvora" ;;
     *) die "unknown mode '$mode' (build, serve, test)" ;;
 esac

@@ -504,17 +504,20 @@
     // The store as the game holds it, and local storage's copy of it.
     gameStore: () => JSON.parse(m.ccall('zw_store', 'string', [], [])),
     store: () => { const ls = storage(); return ls ? ls.getItem(STORE_KEY) : null; },
-    // Plays a driver script as `zelvora --headless --script FILE --store NEW_FILE` does and
-    // resolves to {status, log}; the page's game stops meanwhile and starts again afterwards.
-    run(script) {
+    // Plays a driver script as `zelvora --headless --script FILE --store NEW_FILE` does (with
+    // --draw when {draw: true}) and resolves to {status, log, ms}; the page's game stops
+    // meanwhile and starts again afterwards.
+    run(script, options = {}) {
       running = false;
       const file = '/tmp/zelvora-run-store.txt';
       try { m.FS.unlink(file); } catch (e) { /* none */ }
-      const status = m.ccall('zw_run', 'number', ['string', 'string'], [script, file]);
+      const t0 = performance.now();
+      const status = m.ccall('zw_run', 'number', ['string', 'string', 'number'], [script, file, options.draw ? 1 : 0]);
+      const ms = performance.now() - t0;
       const log = m.ccall('zw_answer', 'string', [], []);
       startGame();
       requestAnimationFrame(tick);
-      return Promise.resolve({ status, log });
+      return Promise.resolve({ status, log, ms });
     },
     opened: () => (m ? m.zelOpened.slice() : []),
   });

@@ -365,10 +365,10 @@ EMSCRIPTEN_KEEPALIVE const char* zw_videos() {
     return answer.c_str();
 }
 
-// Plays a driver script as `zelvora --headless --script FILE --store STORE` does, with the page's
+// Plays a driver script as `zelvora --headless --script FILE --store STORE [--draw]` does, with the page's
 // game stopped meanwhile (the engine is one per process); returns the exit status. The event log
 // is read with zw_answer(). The page starts its game again afterwards.
-EMSCRIPTEN_KEEPALIVE int zw_run(const char* script, const char* storeFile) {
+EMSCRIPTEN_KEEPALIVE int zw_run(const char* script, const char* storeFile, int drawEveryFrame) {
     stop();
     const std::string file = "/tmp/zelvora-run.script";
     {
@@ -376,13 +376,19 @@ EMSCRIPTEN_KEEPALIVE int zw_run(const char* script, const char* storeFile) {
         s << (script ? script : "");
     }
     std::vector<std::string> args{"--headless", "--script", file};
+    if (drawEveryFrame) args.push_back("--draw");
     if (storeFile && *storeFile) {
         args.push_back("--store");
         args.push_back(storeFile);
     }
     std::istringstream in;
     std::ostringstream out, err;
-    int status = cli::runProgram(args, in, out, err);
+    int status = 2;
+    try {
+        status = cli::runProgram(args, in, out, err);
+    } catch (const std::exception& e) {
+        err << "zelvora: the run stopped: " << e.what() << '\n';
+    }
     answer = out.str();
     if (!err.str().empty()) EM_ASM({ console.log(UTF8ToString($0)); }, err.str().c_str());
     return status;

@@ -16,6 +16,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const site = path.resolve(process.argv[2] ?? path.join(root, 'build/web/site'));
 const native = path.resolve(process.argv[3] ?? path.join(root, 'build/dev/zelvora'));
+// The optimised native program, for the comparison of speed (the page's module is optimised too).
+const nativeOptimised = path.resolve(process.argv[4] ?? path.join(root, 'build/release/zelvora'));
 const require = createRequire(path.join(root, 'build/web/node/'));
 const puppeteer = require('puppeteer-core');
 const { PNG } = await import('./png.mjs');
@@ -159,6 +161,30 @@ test('play, the introduction video, its skip, the level map; what it saves outli
   await page.close();
 });
 
+test('Escape is the back key: the title screen asks the host for its exit prompt, and No keeps the game', async () => {
+  const page = await openPage();
+  await waitForScene(page, 'Main_Screen');
+  await new Promise((r) => setTimeout(r, 2500));
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => zelvora.host().overlay === 'exit', { timeout: 3000 });
+  const host = await page.evaluate(() => zelvora.host());
+  const img = await screenshot(page, 'exit-prompt.png');
+  const d = host.dialog;
+  const inDialog = await page.evaluate((x, y) => zelvora.viewToPage(x, y), d[0] + 8, d[1] + 8);
+  assert.deepEqual(img.at(inDialog.x, inDialog.y).slice(0, 3), [255, 255, 255], 'the prompt is not drawn');
+  // Clicks on the game's buttons under the prompt reach the host, never the game.
+  const play = await page.evaluate(() => zelvora.nodeBox('MS_Play_Button.png'));
+  await page.mouse.click(play.x + play.w / 2, play.y + play.h / 2);
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(await page.evaluate(() => zelvora.scene()), 'Main_Screen');
+  const no = host.no;
+  const at = await page.evaluate((x, y) => zelvora.viewToPage(x, y), no[0] + no[2] / 2, no[1] + no[3] / 2);
+  await page.mouse.click(at.x, at.y);
+  await page.waitForFunction(() => !zelvora.host().overlay, { timeout: 3000 });
+  assert.equal(await page.evaluate(() => zelvora.scene()), 'Main_Screen');
+  await page.close();
+});
+
 test('a driver script gives the same event log in the page as natively', async () => {
   // The built-in demo without its pictures (the page keeps no folder of screenshots).
   const script = fs.readFileSync(path.join(root, 'desktop/demo.script'), 'utf8')
@@ -203,5 +229,30 @@ test('a corrupt saved value is set aside in local storage, and the game starts c
   assert.equal(await page.evaluate(() => localStorage.getItem('zelvora.store.corrupt-2')), 'not a store');
   assert.equal(await page.evaluate(() => localStorage.getItem('zelvora.store.corrupt-1')), 'zel-store 1\nFirst\tmaybe\n');
   await page.evaluate(() => localStorage.clear());
+  await page.close();
+});
+
+// Not met yet: most of a frame is pixman's fills and composites, which on WebAssembly's vectors
+// (its SSE2 paths, translated) run several times slower than natively.
+test('drawing a frame takes at most twice what the native program takes', { todo: 'the module draws about 4-5x slower than the optimised native program' }, async (t) => {
+  // The title screen, then the level map, every frame drawn: game time per frame in each.
+  const script = 'wait 8\ntap 663 512\nwait 0.6\ntap 707 979\nwait 4\nhost reward\nwait 6\n';
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-native-'));
+  fs.writeFileSync(path.join(dir, 'run.script'), script);
+  const frames = Math.round((8 + 0.6 + 4 + 6) * 60);
+  const best = (xs) => Math.min(...xs);
+  const nativeMs = [];
+  for (let i = 0; i < 3; ++i) {
+    const t0 = process.hrtime.bigint();
+    execFileSync(nativeOptimised, ['--headless', '--draw', '--script', path.join(dir, 'run.script'), '--store', path.join(dir, `store-${i}.txt`)],
+      { encoding: 'utf8', maxBuffer: 1 << 28 });
+    nativeMs.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
+  const page = await openPage();
+  const pageMs = [];
+  for (let i = 0; i < 3; ++i) pageMs.push((await page.evaluate((s) => zelvora.run(s, { draw: true }), script)).ms);
+  const n = best(nativeMs) / frames, w = best(pageMs) / frames;
+  t.diagnostic(`per frame, game and drawing: native ${n.toFixed(2)} ms, page ${w.toFixed(2)} ms (${(w / n).toFixed(2)}x)`);
+  assert.ok(w <= 2 * n, `the page takes ${w.toFixed(2)} ms a frame, the native program ${n.toFixed(2)} ms`);
   await page.close();
 });
