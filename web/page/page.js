@@ -11,7 +11,8 @@
   const STORE_FILE = '/store/store.txt';
 
   const canvas = document.getElementById('frame');
-  const ctx = canvas.getContext('2d', { alpha: false });
+  // Not opaque: where the story video plays the frame is transparent, over the <video> element.
+  const ctx = canvas.getContext('2d');
   const clip = document.getElementById('clip');
   const typingBox = document.getElementById('typing');
   const loading = document.getElementById('loading');
@@ -25,6 +26,7 @@
   const hook = {
     ready: false, failed: null, seed: null, frames: 0, firstScreenMs: 0, loadedAhead: 0,
     videoEvents: [], links: [], storeProblems: [], frameMs: [],
+    sound: { effects: 0, music: 0, unplayable: 0 },  // sounds the browser started, files it could not
   };
 
   // A file of the pack's index (a path under its mount) as an address of the server.
@@ -347,7 +349,7 @@
     function buffer(url) {
       if (!buffers.has(url)) {
         buffers.set(url, fetch(url).then((r) => r.arrayBuffer()).then((b) => context().decodeAudioData(b))
-          .catch((e) => { console.warn('zelvora: cannot play ' + url + ': ' + e); return null; }));
+          .catch((e) => { hook.sound.unplayable++; console.warn('zelvora: cannot play ' + url + ': ' + e); return null; }));
       }
       return buffers.get(url);
     }
@@ -375,6 +377,7 @@
         buffer(url).then((buf) => {
           if (!buf || effects.get(id) !== entry) return;
           entry.source = start(buf, loop, effectsGain, gain);
+          hook.sound.effects++;
           entry.source.onended = () => { if (effects.get(id) === entry) effects.delete(id); };
         });
       },
@@ -394,6 +397,7 @@
         buffer(url).then((buf) => {
           if (!buf || musicWanted !== wanted) return;
           music = start(buf, loop, musicGain, 1);
+          hook.sound.music++;
         });
       },
       stopMusic() {

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,59 @@ EMSCRIPTEN_KEEPALIVE int zw_frames(int due) {
     return page->view->quitRequested() ? 1 : 0;
 }
 
+// The story video is shown by the page's <video> element under the canvas, so the frame is made
+// transparent where the clip should show: inside the playing player's box, wherever nothing the
+// game draws above the player covers it (its skip button and caption stay on top). What covers
+// it is found by drawing the frame again with everything drawn before the player hidden.
+void cutOutVideo(int w, int h, std::size_t stride) {
+    zel::Scene* scene = page->session->scene();
+    if (!scene || zel::Director::getInstance()->isInTransition()) return;
+    std::vector<zel::Node*> order;
+    zel::collectInDrawOrder(scene, order);
+    auto at = std::find_if(order.begin(), order.end(), [](zel::Node* n) {
+        auto* p = dynamic_cast<zel::ui::VideoPlayer*>(n);
+        return p && p->isShown() && (p->isPlaying() || p->isPaused());
+    });
+    if (at == order.end()) return;
+    auto* player = static_cast<zel::ui::VideoPlayer*>(*at);
+    std::set<zel::Node*> keep;
+    for (auto it = at; it != order.end(); ++it)
+        for (zel::Node* n = *it; n; n = n->getParent()) keep.insert(n);
+    std::vector<zel::Node*> hidden;
+    for (auto it = order.begin(); it != at; ++it) {
+        if (keep.count(*it) || !(*it)->isVisible()) continue;
+        (*it)->setVisible(false);
+        hidden.push_back(*it);
+    }
+    page->renderer->drawCurrent();
+    for (zel::Node* n : hidden) n->setVisible(true);
+
+    int x0 = 0, y0 = 0, x1 = w, y1 = h;
+    if (!player->isFullScreenEnabled()) {
+        zel::Rect box = game::Session::screenBox(player);
+        auto* glview = zel::Director::getInstance()->getOpenGLView();
+        zel::Vec2 a = glview->designToView({box.getMinX(), box.getMaxY()});
+        zel::Vec2 b = glview->designToView({box.getMaxX(), box.getMinY()});
+        x0 = std::clamp(static_cast<int>(std::lround(std::min(a.x, b.x))), 0, w);
+        x1 = std::clamp(static_cast<int>(std::lround(std::max(a.x, b.x))), 0, w);
+        y0 = std::clamp(static_cast<int>(std::lround(std::min(a.y, b.y))), 0, h);
+        y1 = std::clamp(static_cast<int>(std::lround(std::max(a.y, b.y))), 0, h);
+    }
+    const std::uint32_t* above = page->renderer->pixels();
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* row = above + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* out = page->rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x0) * 4;
+        for (int x = x0; x < x1; ++x, out += 4) {
+            const std::uint32_t v = row[x];
+            if (v == 0xFF000000u) {
+                out[3] = 0;
+            } else if (v >> 24 != 0xFF) {
+                out[3] = static_cast<std::uint8_t>(v >> 24);
+            }
+        }
+    }
+}
+
 // The last frame as RGBA bytes, top row first; null before the first frame. The frame is opaque,
 // so its premultiplied pixels are its straight ones.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zw_pixels() {
@@ -172,6 +226,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zw_pixels() {
             *dst++ = 255;
         }
     }
+    cutOutVideo(w, h, stride);
     return page->rgba.data();
 }
 EMSCRIPTEN_KEEPALIVE int zw_frame_width() { return page ? page->renderer->width() : 0; }

@@ -128,6 +128,22 @@ test('play, the introduction video, its skip, the level map; what it saves outli
   assert.match(shown.src, /\.mp4$/);
   assert.ok(shown.w > 100);
   await new Promise((r) => setTimeout(r, 1000));
+  await screenshot(page, 'introduction.png');
+  // The clip shows through the frame inside the player's box, under what the screen draws above
+  // it: the skip button stays on top.
+  const alphaAt = (file) => page.evaluate((f) => {
+    const b = zelvora.nodeBox(f);
+    const c = document.getElementById('frame'), r = c.getBoundingClientRect();
+    const x = Math.round((b.x + b.w / 2 - r.left) * c.width / r.width), y = Math.round((b.y + b.h / 2 - r.top) * c.height / r.height);
+    return c.getContext('2d').getImageData(x, y, 1, 1).data[3];
+  }, file);
+  assert.equal(await alphaAt('Btn_skip.png'), 255, 'the skip button is under the video');
+  const videoFile = (await page.evaluate(() => zelvora.videoEvents[0].file));
+  assert.equal(await alphaAt(videoFile), 0, 'the video does not show through the frame');
+  // The button's sound went through WebAudio, decoded by the browser.
+  const sound = await page.evaluate(() => zelvora.sound);
+  assert.ok(sound.effects > 0, 'no effect was played');
+  assert.equal(sound.unplayable, 0);
   await clickNode(page, 'Btn_skip.png');
   await waitForScene(page, 'Level_Screen', 20);
   assert.equal(await page.evaluate(() => document.getElementById('clip').style.display), 'none');
