@@ -20,19 +20,10 @@ die() { say "$*"; exit 1; }
 
 # ---- Packages --------------------------------------------------------------------------------
 
+# What every build needs, and scripts/packages/suites/web.txt.
 need_packages() {
-    local missing=()
-    while read -r pkg; do
-        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-    done < "$root/scripts/packages/web.txt"
-    [[ ${#missing[@]} -eq 0 ]] && return
-    if [[ $(id -u) -ne 0 ]]; then
-        die "missing Debian packages; run as root: apt-get update && apt-get install -y ${missing[*]}"
-    fi
-    say "installing ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    source "$root/scripts/deps.sh"
+    zelvora_install_deps web
 }
 
 # apt-get source needs deb-src lines; where there are none they are added for the same mirror and
