@@ -248,6 +248,24 @@ test('a corrupt saved value is set aside in local storage, and the game starts c
   await page.close();
 });
 
+test('a full local storage is the case of an unwritable file: the game plays on, its progress in the page', async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 800 });
+  await page.evaluateOnNewDocument(() => {
+    localStorage.clear();
+    Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await page.goto(url + '?seed=1');
+  await page.waitForFunction('window.zelvora && (zelvora.ready || zelvora.failed)', { timeout: 20000 });
+  assert.equal(await page.evaluate('zelvora.failed'), null);
+  await waitForScene(page, 'Main_Screen');
+  // The launch's values were written, refused, and kept in the game.
+  assert.match((await page.evaluate(() => zelvora.storeProblems)).join('\n'), /refused/);
+  assert.equal((await page.evaluate(() => zelvora.gameStore())).First, true);
+  assert.equal(await page.evaluate(() => zelvora.store()), null);
+  await page.close();
+});
+
 // Not met yet: most of a frame is pixman's fills and composites, which on WebAssembly's vectors
 // (its SSE2 paths, translated) run several times slower than natively.
 test('drawing a frame takes at most twice what the native program takes', { todo: 'the module draws about 4-5x slower than the optimised native program' }, async (t) => {
