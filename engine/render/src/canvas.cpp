@@ -117,67 +117,6 @@ void addPolygon(pixman_image_t* a8, const double* xs, const double* ys, int n, d
     pixman_add_triangles(a8, 0, 0, static_cast<int>(tris.size()), tris.data());
 }
 
-// The device rectangle (left, top, right, bottom) when six vertices are two triangles covering
-// one axis-aligned rectangle, as a filled rectangle is drawn.
-std::optional<std::array<double, 4>> rectangleOf(const double* xs, const double* ys) {
-    const double l = *std::min_element(xs, xs + 6), r = *std::max_element(xs, xs + 6);
-    const double t = *std::min_element(ys, ys + 6), b = *std::max_element(ys, ys + 6);
-    for (int i = 0; i < 6; ++i)
-        if ((xs[i] != l && xs[i] != r) || (ys[i] != t && ys[i] != b)) return std::nullopt;
-    // Both triangles must have some area, and together they hold all four corners.
-    int corners = 0;
-    for (double x : {l, r})
-        for (double y : {t, b})
-            for (int i = 0; i < 6; ++i)
-                if (xs[i] == x && ys[i] == y) {
-                    ++corners;
-                    break;
-                }
-    auto area = [&](int k) {
-        return (xs[k + 1] - xs[k]) * (ys[k + 2] - ys[k]) - (xs[k + 2] - xs[k]) * (ys[k + 1] - ys[k]);
-    };
-    if (corners != 4 || area(0) == 0 || area(3) == 0 || !(r > l) || !(b > t)) return std::nullopt;
-    return std::array<double, 4>{l, t, r, b};
-}
-
-// Adds an axis-aligned rectangle's coverage, each pixel by the share of it the rectangle covers.
-// A scroll view's window is drawn into a stencil every frame, and the rasteriser's cost goes with
-// the rows it spans even where whole pixels are covered.
-void addRectangle(pixman_image_t* a8, const std::array<double, 4>& rect, double x0, double y0, double x1, double y1) {
-    const double l = std::max(rect[0], x0), t = std::max(rect[1], y0), r = std::min(rect[2], x1), b = std::min(rect[3], y1);
-    if (!(r > l) || !(b > t)) return;
-    const int px0 = static_cast<int>(std::floor(l)), px1 = static_cast<int>(std::ceil(r));
-    const int py0 = static_cast<int>(std::floor(t)), py1 = static_cast<int>(std::ceil(b));
-    const int il = static_cast<int>(std::ceil(l)), ir = static_cast<int>(std::floor(r));
-    const int it = static_cast<int>(std::ceil(t)), ib = static_cast<int>(std::floor(b));
-    if (ir > il && ib > it) {
-        const pixman_color_t full{0, 0, 0, 0xFFFF};
-        const pixman_rectangle16_t inside{static_cast<std::int16_t>(il), static_cast<std::int16_t>(it),
-                                          static_cast<std::uint16_t>(ir - il), static_cast<std::uint16_t>(ib - it)};
-        pixman_image_fill_rectangles(PIXMAN_OP_ADD, a8, &full, 1, &inside);
-    }
-    auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
-    const int stride = pixman_image_get_stride(a8);
-    const int width = pixman_image_get_width(a8), height = pixman_image_get_height(a8);
-    auto share = [](int p, double lo, double hi) { return std::max(0.0, std::min(hi, p + 1.0) - std::max(lo, static_cast<double>(p))); };
-    auto add = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        const double c = share(x, l, r) * share(y, t, b);
-        std::uint8_t& v = data[static_cast<std::ptrdiff_t>(y) * stride + x];
-        v = static_cast<std::uint8_t>(std::min(255L, v + std::lround(c * 255)));
-    };
-    // The rim: columns and rows of pixels the edges cross.
-    for (int y = py0; y < py1; ++y) {
-        const bool rimRow = (y < it) || (y >= ib);
-        if (rimRow) {
-            for (int x = px0; x < px1; ++x) add(x, y);
-        } else {
-            for (int x = px0; x < il; ++x) add(x, y);
-            for (int x = std::max(ir, il); x < px1; ++x) add(x, y);
-        }
-    }
-}
-
 bool bounded(const BlendFunc& b) { return b.dst == BlendFactor::ONE || b.dst == BlendFactor::ONE_MINUS_SRC_ALPHA; }
 
 int a8Stride(int width) { return (width + 3) & ~3; }
