@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test. Usage: scripts/test.sh [dev|ci|asan|tsan|arm64]   (default: dev)
+# Builds and runs every test. Usage: scripts/test.sh [dev|ci|asan|tsan|fuzz|arm64]   (default: dev)
+# fuzz builds the libFuzzer targets (clang) and runs each for a minute (scripts/fuzz.sh).
 # arm64: cross-compiled for aarch64 and run under qemu-aarch64, then the renderer's tests once more
 # with the NEON paths compiled out (the arm64-nosimd preset).
 set -euo pipefail
@@ -13,6 +14,11 @@ run_preset() {
     cmake --preset "$1" && cmake --build --preset "$1" && ctest --preset "$1" --parallel "$(nproc)"
 }
 
+if [ "$preset" = fuzz ]; then
+    cmake --preset fuzz
+    cmake --build --preset fuzz
+    exec bash scripts/fuzz.sh
+fi
 if [ "$preset" != arm64 ]; then
     run_preset "$preset"
     exit

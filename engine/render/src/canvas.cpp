@@ -8,6 +8,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -27,6 +28,11 @@ constexpr double kCullMargin = 2;
 // Source pixels kept around an image's content: a bilinear sample reads the texels on either side
 // of its point, so outside this margin every sample is transparent.
 constexpr int kContentMargin = 2;
+// Images stretched (never shrunk) or flipped that cover at least this much of the target
+// (backdrops on a larger device frame, the flipped sky) are sampled nearest: pixman's bilinear
+// scaling costs about three times a plain blend, and enlarged soft art looks the same. Shrunk
+// images keep bilinear sampling, which does not drop their thin lines.
+constexpr long kLargeScaledPixels = 131072;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -111,6 +117,67 @@ void addPolygon(pixman_image_t* a8, const double* xs, const double* ys, int n, d
     pixman_add_triangles(a8, 0, 0, static_cast<int>(tris.size()), tris.data());
 }
 
+// The device rectangle (left, top, right, bottom) when six vertices are two triangles covering
+// one axis-aligned rectangle, as a filled rectangle is drawn.
+std::optional<std::array<double, 4>> rectangleOf(const double* xs, const double* ys) {
+    const double l = *std::min_element(xs, xs + 6), r = *std::max_element(xs, xs + 6);
+    const double t = *std::min_element(ys, ys + 6), b = *std::max_element(ys, ys + 6);
+    for (int i = 0; i < 6; ++i)
+        if ((xs[i] != l && xs[i] != r) || (ys[i] != t && ys[i] != b)) return std::nullopt;
+    // Both triangles must have some area, and together they hold all four corners.
+    int corners = 0;
+    for (double x : {l, r})
+        for (double y : {t, b})
+            for (int i = 0; i < 6; ++i)
+                if (xs[i] == x && ys[i] == y) {
+                    ++corners;
+                    break;
+                }
+    auto area = [&](int k) {
+        return (xs[k + 1] - xs[k]) * (ys[k + 2] - ys[k]) - (xs[k + 2] - xs[k]) * (ys[k + 1] - ys[k]);
+    };
+    if (corners != 4 || area(0) == 0 || area(3) == 0 || !(r > l) || !(b > t)) return std::nullopt;
+    return std::array<double, 4>{l, t, r, b};
+}
+
+// Adds an axis-aligned rectangle's coverage, each pixel by the share of it the rectangle covers.
+// A scroll view's window is drawn into a stencil every frame, and the rasteriser's cost goes with
+// the rows it spans even where whole pixels are covered.
+void addRectangle(pixman_image_t* a8, const std::array<double, 4>& rect, double x0, double y0, double x1, double y1) {
+    const double l = std::max(rect[0], x0), t = std::max(rect[1], y0), r = std::min(rect[2], x1), b = std::min(rect[3], y1);
+    if (!(r > l) || !(b > t)) return;
+    const int px0 = static_cast<int>(std::floor(l)), px1 = static_cast<int>(std::ceil(r));
+    const int py0 = static_cast<int>(std::floor(t)), py1 = static_cast<int>(std::ceil(b));
+    const int il = static_cast<int>(std::ceil(l)), ir = static_cast<int>(std::floor(r));
+    const int it = static_cast<int>(std::ceil(t)), ib = static_cast<int>(std::floor(b));
+    if (ir > il && ib > it) {
+        const pixman_color_t full{0, 0, 0, 0xFFFF};
+        const pixman_rectangle16_t inside{static_cast<std::int16_t>(il), static_cast<std::int16_t>(it),
+                                          static_cast<std::uint16_t>(ir - il), static_cast<std::uint16_t>(ib - it)};
+        pixman_image_fill_rectangles(PIXMAN_OP_ADD, a8, &full, 1, &inside);
+    }
+    auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
+    const int stride = pixman_image_get_stride(a8);
+    const int width = pixman_image_get_width(a8), height = pixman_image_get_height(a8);
+    auto share = [](int p, double lo, double hi) { return std::max(0.0, std::min(hi, p + 1.0) - std::max(lo, static_cast<double>(p))); };
+    auto add = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        const double c = share(x, l, r) * share(y, t, b);
+        std::uint8_t& v = data[static_cast<std::ptrdiff_t>(y) * stride + x];
+        v = static_cast<std::uint8_t>(std::min(255L, v + std::lround(c * 255)));
+    };
+    // The rim: columns and rows of pixels the edges cross.
+    for (int y = py0; y < py1; ++y) {
+        const bool rimRow = (y < it) || (y >= ib);
+        if (rimRow) {
+            for (int x = px0; x < px1; ++x) add(x, y);
+        } else {
+            for (int x = px0; x < il; ++x) add(x, y);
+            for (int x = std::max(ir, il); x < px1; ++x) add(x, y);
+        }
+    }
+}
+
 bool bounded(const BlendFunc& b) { return b.dst == BlendFactor::ONE || b.dst == BlendFactor::ONE_MINUS_SRC_ALPHA; }
 
 int a8Stride(int width) { return (width + 3) & ~3; }
@@ -122,10 +189,46 @@ pixman_image_t* newA8(int width, int height) {
 void threshold(pixman_image_t* a8, float level) {
     auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
     const int stride = pixman_image_get_stride(a8), w = pixman_image_get_width(a8), h = pixman_image_get_height(a8);
-    const float cut = level * 255.0f;
+    // A byte exceeds level · 255 exactly when it exceeds the floor of it.
+    const float scaled = std::clamp(level * 255.0f, -1.0f, 255.0f);
+    const int cut = static_cast<int>(std::floor(scaled));
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < w; ++x) row[x] = static_cast<float>(row[x]) > cut ? 255 : 0;
+        for (int x = 0; x < w; ++x) row[x] = row[x] > cut ? 255 : 0;
+    }
+}
+
+// An axis-aligned quad whose corners are whole device pixels, as a box.
+bool wholePixelRect(const double* xs, const double* ys, int n, int& x0, int& y0, int& x1, int& y1) {
+    const double minX = *std::min_element(xs, xs + n), maxX = *std::max_element(xs, xs + n);
+    const double minY = *std::min_element(ys, ys + n), maxY = *std::max_element(ys, ys + n);
+    for (double v : {minX, maxX, minY, maxY})
+        if (!std::isfinite(v) || std::fabs(v - std::round(v)) > 1e-6 || std::fabs(v) > kMaxFixed) return false;
+    for (int i = 0; i < n; ++i) {
+        const bool onX = std::fabs(xs[i] - minX) < 1e-6 || std::fabs(xs[i] - maxX) < 1e-6;
+        const bool onY = std::fabs(ys[i] - minY) < 1e-6 || std::fabs(ys[i] - maxY) < 1e-6;
+        if (!onX || !onY) return false;
+    }
+    x0 = static_cast<int>(std::round(minX));
+    y0 = static_cast<int>(std::round(minY));
+    x1 = static_cast<int>(std::round(maxX));
+    y1 = static_cast<int>(std::round(maxY));
+    return x1 > x0 && y1 > y0;
+}
+
+// mask = mask · other / 255 over a box of both (a8, same coordinates), rounded as pixman's IN:
+// pixman has no fast path for two a8 images, and nested clips do this over the whole frame.
+void multiplyA8(pixman_image_t* mask, pixman_image_t* other, int x0, int y0, int x1, int y1) {
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(mask));
+    const auto* src = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(other));
+    const std::ptrdiff_t ds = pixman_image_get_stride(mask), ss = pixman_image_get_stride(other);
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* d = dst + y * ds;
+        const std::uint8_t* o = src + y * ss;
+        for (int x = x0; x < x1; ++x) {
+            const unsigned t = static_cast<unsigned>(d[x]) * o[x] + 0x80;
+            d[x] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+        }
     }
 }
 
@@ -208,7 +311,28 @@ Canvas::~Canvas() {
     }
 }
 
+void Canvas::noteTouched(const Box& box) {
+    if (box.empty()) return;
+    if (touched_.empty()) {
+        touched_ = box;
+        return;
+    }
+    touched_.x0 = std::min(touched_.x0, box.x0);
+    touched_.y0 = std::min(touched_.y0, box.y0);
+    touched_.x1 = std::max(touched_.x1, box.x1);
+    touched_.y1 = std::max(touched_.y1, box.y1);
+}
+
+bool Canvas::touchedBox(int& x0, int& y0, int& x1, int& y1) const {
+    x0 = touched_.x0;
+    y0 = touched_.y0;
+    x1 = touched_.x1;
+    y1 = touched_.y1;
+    return !touched_.empty();
+}
+
 void Canvas::fill(std::uint32_t p, pixman_op_t op) {
+    noteTouched(Box{0, 0, width_, height_});
     pixman_color_t c{static_cast<std::uint16_t>(((p >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((p >> 8) & 0xFF) * 257),
                      static_cast<std::uint16_t>((p & 0xFF) * 257), static_cast<std::uint16_t>((p >> 24) * 257)};
     pixman_rectangle16_t r{0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_)};
@@ -253,16 +377,75 @@ bool Canvas::outside(const DrawState& state, const Rect& dest) const {
     return maxX < -kCullMargin || maxY < -kCullMargin || minX > width_ + kCullMargin || minY > height_ + kCullMargin;
 }
 
-pixman_image_t* Canvas::clipMask() const {
+const Canvas::ClipLevel* Canvas::clippingLevel() const {
     for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
-        if (it->mask) return it->mask;
+        if (!it->building && !it->passThrough) return &*it;
     return nullptr;
+}
+
+pixman_image_t* Canvas::clipMask() const {
+    const ClipLevel* level = clippingLevel();
+    return level ? level->mask : nullptr;
+}
+
+bool Canvas::clipToRect(Box& box) const {
+    if (const ClipLevel* level = clippingLevel()) {
+        box.x0 = std::max(box.x0, level->rect.x0);
+        box.y0 = std::max(box.y0, level->rect.y0);
+        box.x1 = std::min(box.x1, level->rect.x1);
+        box.y1 = std::min(box.y1, level->rect.y1);
+    }
+    return !box.empty();
 }
 
 Canvas::ClipLevel* Canvas::stencilLevel() {
     for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
-        if (it->stencil) return &*it;
+        if (it->building && !it->passThrough) return &*it;
     return nullptr;
+}
+
+pixman_image_t* Canvas::stencilImageOf(ClipLevel& level) {
+    if (level.stencil) return level.stencil;
+    level.stencil = newA8(width_, height_);
+    if (level.stencil && !level.drawnNothing) {
+        // Until now the stencil was exactly its one rectangle.
+        const pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
+        const pixman_rectangle16_t r{static_cast<std::int16_t>(level.drawn.x0), static_cast<std::int16_t>(level.drawn.y0),
+                                     static_cast<std::uint16_t>(level.drawn.width()),
+                                     static_cast<std::uint16_t>(level.drawn.height())};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, level.stencil, &white, 1, &r);
+    }
+    return level.stencil;
+}
+
+void Canvas::stencilDrawn(ClipLevel& level, const Box& box) {
+    if (box.empty()) return;
+    if (level.drawnNothing) {
+        level.drawn = box;
+        level.drawnNothing = false;
+        return;
+    }
+    level.drawn.x0 = std::min(level.drawn.x0, box.x0);
+    level.drawn.y0 = std::min(level.drawn.y0, box.y0);
+    level.drawn.x1 = std::max(level.drawn.x1, box.x1);
+    level.drawn.y1 = std::max(level.drawn.y1, box.y1);
+}
+
+void Canvas::stencilRect(ClipLevel& level, const Box& wanted) {
+    Box box{std::max(wanted.x0, 0), std::max(wanted.y0, 0), std::min(wanted.x1, width_), std::min(wanted.y1, height_)};
+    if (box.empty()) return;
+    if (!level.stencil && (level.drawnNothing || (box.x0 == level.drawn.x0 && box.y0 == level.drawn.y0 &&
+                                                  box.x1 == level.drawn.x1 && box.y1 == level.drawn.y1))) {
+        stencilDrawn(level, box);
+        return;
+    }
+    if (pixman_image_t* img = stencilImageOf(level)) {
+        const pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
+        const pixman_rectangle16_t r{static_cast<std::int16_t>(box.x0), static_cast<std::int16_t>(box.y0),
+                                     static_cast<std::uint16_t>(box.width()), static_cast<std::uint16_t>(box.height())};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, img, &white, 1, &r);
+    }
+    stencilDrawn(level, box);
 }
 
 pixman_image_t* Canvas::tintedSource(pixman_image_t* src, int srcX, int srcY, const Box& box, const Color3B& tint,
@@ -273,10 +456,28 @@ pixman_image_t* Canvas::tintedSource(pixman_image_t* src, int srcX, int srcY, co
         pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
     if (!temp) return nullptr;
     const bool tinted = !(tint == Color3B::WHITE);
-    pixman_image_t* mask = tinted || alpha < 1 ? solid(tint, alpha, tinted) : nullptr;
-    Releaser releaseMask{mask};
-    // SRC writes every pixel of the box.
-    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, temp, srcX, srcY, 0, 0, 0, 0, box.width(), box.height());
+    // SRC writes every pixel of the box. The tint is laid on afterwards in a loop of our own: with
+    // a solid mask pixman leaves its fast scaled paths for its general one, and a brush stroke is
+    // forty small scaled, tinted stamps a frame.
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, temp, srcX, srcY, 0, 0, 0, 0, box.width(), box.height());
+    if (tinted || alpha < 1) {
+        // The same bytes the solid mask had, and the same rounded products pixman forms.
+        auto byte = [](double v) { return static_cast<std::uint32_t>(c16(v) >> 8); };
+        const double a = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
+        const std::uint32_t ma = byte(a);
+        const std::uint32_t mr = tinted ? byte(tint.r / 255.0 * a) : ma, mg = tinted ? byte(tint.g / 255.0 * a) : ma,
+                            mb = tinted ? byte(tint.b / 255.0 * a) : ma;
+        auto mul = [](std::uint32_t x, std::uint32_t y) {
+            const std::uint32_t t = x * y + 0x80;
+            return (t + (t >> 8)) >> 8;
+        };
+        std::uint32_t* px = res_.scratch.data();
+        for (std::size_t i = 0; i < need; ++i) {
+            const std::uint32_t p = px[i];
+            if (p == 0) continue;
+            px[i] = mul(p >> 24, ma) << 24 | mul((p >> 16) & 0xFF, mr) << 16 | mul((p >> 8) & 0xFF, mg) << 8 | mul(p & 0xFF, mb);
+        }
+    }
     return temp;
 }
 
@@ -315,7 +516,8 @@ void Canvas::blendPixels(pixman_image_t* source, pixman_image_t* coverage, const
     }
 }
 
-void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box) {
+void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
+                          const std::shared_ptr<SourceImage>* whole) {
     ClipLevel* level = stencilLevel();
     if (!level) return;
     if (level->threshold >= 1) {
@@ -325,19 +527,59 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
         toDevice.apply(sw, 0, x[1], y[1]);
         toDevice.apply(sw, sh, x[2], y[2]);
         toDevice.apply(0, sh, x[3], y[3]);
-        addPolygon(level->stencil, x, y, 4, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        Box r;
+        if (wholePixelRect(x, y, 4, r.x0, r.y0, r.x1, r.y1)) {
+            stencilRect(*level, r);
+            return;
+        }
+        if (pixman_image_t* img = stencilImageOf(*level)) addPolygon(img, x, y, 4, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        stencilDrawn(*level, box);
         return;
     }
+    pixman_image_t* stencil = stencilImageOf(*level);
+    if (!stencil) return;
+    stencilDrawn(*level, box);
     pixman_image_t* alpha = newA8(box.width(), box.height());
     if (!alpha) return;
     Releaser release{alpha};
-    Affine inv = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
-    if (!setTransform(src, inv)) return;
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, alpha, 0, 0, 0, 0, 0, 0, box.width(), box.height());
-    clearTransform(src);
-    threshold(alpha, level->threshold);
-    pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+    const std::uint32_t* samples = nullptr;
+    std::ptrdiff_t samplesStride = 0;  // in words
+    const bool axisAligned = std::fabs(toDevice.b) < 1e-9 && std::fabs(toDevice.c) < 1e-9;
+    Box footprint;
+    pixman_image_t* scaled = axisAligned && whole ? scaledCopy(*whole, sw, sh, toDevice, false, footprint) : nullptr;
+    if (scaled && footprint.x0 <= box.x0 && footprint.y0 <= box.y0 && footprint.x1 >= box.x1 && footprint.y1 >= box.y1) {
+        // The mask drawn beside its stencil copy (the rangoli's) is sampled once for both frames.
+        samplesStride = pixman_image_get_stride(scaled) / 4;
+        samples = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(scaled)) +
+                  (box.y0 - footprint.y0) * samplesStride + (box.x0 - footprint.x0);
+    } else {
+        Affine inv = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
+        if (!setTransform(src, inv)) return;
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        // Sampled in colour first: pixman has fast bilinear paths into 32-bit images but none into
+        // a8, where a stencil the size of a rangoli pattern took longer than the rest of the frame.
+        const std::size_t need = static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height());
+        if (res_.scratch.size() < need) res_.scratch.resize(need);
+        pixman_image_t* sampled =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
+        Releaser releaseSampled{sampled};
+        if (!sampled) return;
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, sampled, 0, 0, 0, 0, 0, 0, box.width(), box.height());
+        clearTransform(src);
+        samples = res_.scratch.data();
+        samplesStride = box.width();
+    }
+    {
+        auto* out = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(alpha));
+        const int outStride = pixman_image_get_stride(alpha);
+        const int cut = static_cast<int>(std::floor(std::clamp(level->threshold * 255.0f, -1.0f, 255.0f)));
+        for (int y = 0; y < box.height(); ++y) {
+            const std::uint32_t* in = samples + static_cast<std::ptrdiff_t>(y) * samplesStride;
+            std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * outStride;
+            for (int x = 0; x < box.width(); ++x) row[x] = static_cast<int>(in[x] >> 24) > cut ? 255 : 0;
+        }
+    }
+    pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
                              box.height());
 }
 
@@ -395,8 +637,112 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     return true;
 }
 
+PrescaledCache::~PrescaledCache() { clear(); }
+
+void PrescaledCache::clear() {
+    for (PrescaledImage& e : entries_) release(e);
+    entries_.clear();
+}
+
+void PrescaledCache::release(PrescaledImage& e) {
+    if (e.image) pixman_image_unref(e.image);
+    pixman_image_unref(e.source);
+}
+
+const PrescaledImage* PrescaledCache::get(pixman_image_t* source, const Affine& toSource, int width, int height, bool pad,
+                                          std::uint64_t now) {
+    for (PrescaledImage& e : entries_) {
+        const Affine& t = e.toSource;
+        if (e.source == source && e.width == width && e.height == height && e.pad == pad && t.a == toSource.a &&
+            t.b == toSource.b && t.c == toSource.c && t.d == toSource.d && t.tx == toSource.tx && t.ty == toSource.ty) {
+            e.lastUsed = now;
+            if (!e.image) resample(e);
+            return e.image ? &e : nullptr;
+        }
+    }
+    // Seen once, only remembered: a stamp drawn once never pays for a copy it does not use.
+    if (entries_.size() >= kEntries) {
+        auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const PrescaledImage& x, const PrescaledImage& y) { return x.lastUsed < y.lastUsed; });
+        release(*oldest);
+        entries_.erase(oldest);
+    }
+    PrescaledImage e;
+    e.source = pixman_image_ref(source);
+    e.toSource = toSource;
+    e.width = width;
+    e.height = height;
+    e.pad = pad;
+    e.lastUsed = now;
+    entries_.push_back(e);
+    return nullptr;
+}
+
+void PrescaledCache::resample(PrescaledImage& e) {
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, e.width, e.height, nullptr, 0);
+    if (!image) return;
+    if (!setTransform(e.source, e.toSource)) {
+        pixman_image_unref(image);
+        return;
+    }
+    pixman_image_set_filter(e.source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(e.source, e.pad ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(PIXMAN_OP_SRC, e.source, nullptr, image, 0, 0, 0, 0, 0, 0, e.width, e.height);
+    clearTransform(e.source);
+    pixman_image_set_repeat(e.source, PIXMAN_REPEAT_NONE);
+    e.image = image;
+}
+
+void PrescaledCache::prune(std::uint64_t now) {
+    // A second of frames unused: the stroke is over.
+    constexpr std::uint64_t kUnused = 60;
+    std::erase_if(entries_, [&](PrescaledImage& e) {
+        if (now - e.lastUsed < kUnused) return false;
+        release(e);
+        return true;
+    });
+}
+
+pixman_image_t* Canvas::scaledCopy(const std::shared_ptr<SourceImage>& whole, int sw, int sh, const Affine& toDevice,
+                                   bool pad, Box& footprint) {
+    double xs[4], ys[4];
+    toDevice.apply(0, 0, xs[0], ys[0]);
+    toDevice.apply(sw, 0, xs[1], ys[1]);
+    toDevice.apply(sw, sh, xs[2], ys[2]);
+    toDevice.apply(0, sh, xs[3], ys[3]);
+    const double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    const double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    if (!(std::fabs(minX) < kMaxFixed && std::fabs(maxX) < kMaxFixed && std::fabs(minY) < kMaxFixed && std::fabs(maxY) < kMaxFixed))
+        return nullptr;
+    // The boxes the direct paths cover: pixel centres inside the quad (drawing), every pixel the
+    // quad touches (stencils).
+    if (pad)
+        footprint = Box{static_cast<int>(std::floor(minX + 0.5)), static_cast<int>(std::floor(minY + 0.5)),
+                        static_cast<int>(std::floor(maxX + 0.5)), static_cast<int>(std::floor(maxY + 0.5))};
+    else
+        footprint = Box{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)), static_cast<int>(std::ceil(maxX)),
+                        static_cast<int>(std::ceil(maxY))};
+    if (footprint.empty() || static_cast<long>(footprint.width()) * footprint.height() < ScaledCache::kMinPixels) return nullptr;
+    // Moved by whole pixels the same image takes the same samples, so the key is the scale and
+    // the sub-pixel offset.
+    const ScaledCache::Key key{whole.get(), toDevice.a, toDevice.d, toDevice.tx - std::floor(toDevice.tx),
+                               toDevice.ty - std::floor(toDevice.ty), footprint.width(), footprint.height(), pad};
+    const Box at = footprint;
+    return res_.scaled.get(key, whole, res_.now, [&](pixman_image_t* out) {
+        pixman_image_t* src = whole->image;
+        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, at.x0, at.y0))) return false;
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, pad ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, at.width(), at.height());
+        clearTransform(src);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+        return true;
+    });
+}
+
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
-                       const BlendFunc& blend, const Box* content) {
+                       const BlendFunc& blend, const Box* content, const std::shared_ptr<SourceImage>* whole,
+                       bool stableSource) {
     if (!src || sw <= 0 || sh <= 0) return;
     Affine toDevice = toDeviceIn;
     // Three kinds of placement. A whole-pixel translation (unscaled, unrotated: most sprites)
@@ -420,7 +766,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     if (!boxOf(xs, ys, 4, box)) return;
 
     if (stencilLevel()) {
-        stencilImage(src, sw, sh, toDevice, box);
+        stencilImage(src, sw, sh, toDevice, box, whole);
         return;
     }
     if (alpha <= 0 && bounded(blend)) return;
@@ -433,6 +779,29 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         box.y1 = std::min(box.y1, static_cast<int>(std::floor(maxY + 0.5)));
         if (box.empty()) return;
     }
+    // A scaled stamp under an operator without a scaling fast path (the erase brush: about 20 ns
+    // a pixel through pixman's general path) is scaled once onto whole pixels and then copied.
+    if (axisAligned && stableSource && !clipMask() && alpha >= 1 && tint == Color3B::WHITE) {
+        pixman_op_t op = PIXMAN_OP_OVER;
+        if (pixmanOp(blend, op) && bounded(blend) && op != PIXMAN_OP_OVER && op != PIXMAN_OP_SRC) {
+            const int ux0 = static_cast<int>(std::floor(std::min(xs[0], xs[2]) + 0.5));
+            const int ux1 = static_cast<int>(std::floor(std::max(xs[0], xs[2]) + 0.5));
+            const int uy0 = static_cast<int>(std::floor(std::min(ys[0], ys[2]) + 0.5));
+            const int uy1 = static_cast<int>(std::floor(std::max(ys[0], ys[2]) + 0.5));
+            if (ux1 > ux0 && uy1 > uy0) {
+                // Stretched to the whole pixels it lands on, mirrored as drawn.
+                const double kx = static_cast<double>(sw) / (ux1 - ux0), ky = static_cast<double>(sh) / (uy1 - uy0);
+                const Affine toSource(toDevice.a < 0 ? -kx : kx, 0, 0, toDevice.d < 0 ? -ky : ky, toDevice.a < 0 ? sw : 0,
+                                      toDevice.d < 0 ? sh : 0);
+                if (const PrescaledImage* scaled = res_.prescaled.get(src, toSource, ux1 - ux0, uy1 - uy0, true, res_.now)) {
+                    pixman_image_composite32(op, scaled->image, nullptr, target_, box.x0 - ux0, box.y0 - uy0, 0, 0, box.x0,
+                                             box.y0, box.width(), box.height());
+                    return;
+                }
+            }
+        }
+    }
+
     // A transparent source pixel leaves the target as it is under a bounded blend, so only the
     // part of the box the content can reach is composited: full-screen overlays (hair, a face)
     // are mostly margin. Sampling keeps the untrimmed box as its origin, so every pixel gets the
@@ -456,6 +825,9 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
             if (box.empty()) return;
         }
     }
+    // Likewise only what the clips let show: the same samples, fewer pixels.
+    if (!clipToRect(box)) return;
+    noteTouched(box);
 
     // A rotated image covering a good part of the frame (the level map's turning light) would cost
     // pixman's bilinear path about 19 ns a pixel; on soft full-screen art nearest sampling cannot
@@ -465,7 +837,14 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         return;
 
     int srcX = 0, srcY = 0;
-    if (translation) {
+    Box footprint;
+    pixman_image_t* scaled = axisAligned && whole ? scaledCopy(*whole, sw, sh, toDevice, true, footprint) : nullptr;
+    if (scaled) {
+        // The same samples, taken once: from here on it is a whole-pixel copy.
+        src = scaled;
+        srcX = box.x0 - footprint.x0;
+        srcY = box.y0 - footprint.y0;
+    } else if (translation) {
         clearTransform(src);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
         srcX = box.x0 - static_cast<int>(toDevice.tx);
@@ -474,7 +853,9 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0))) return;
         srcX = box.x0 - placed.x0;
         srcY = box.y0 - placed.y0;
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        const bool large = axisAligned && std::fabs(toDevice.a) > 1 - 1e-6 && std::fabs(toDevice.d) > 1 - 1e-6 &&
+                           static_cast<long>(box.width()) * box.height() >= kLargeScaledPixels;
+        pixman_image_set_filter(src, large ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_set_repeat(src, axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     }
     struct Restore {
@@ -521,6 +902,11 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
 void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
     if (!cmd.texture || cmd.texture->missing) return;
     if (self_ && cmd.texture->pixels.get() == self_) return;
+    // A render texture that is all transparent (the spa's paint texture between applications)
+    // would cost a full-screen composite for nothing.
+    if (cmd.texture->pixels && cmd.texture->pixels->isKnownClear() && cmd.blend == BlendFunc::ALPHA_PREMULTIPLIED &&
+        !stencilLevel())
+        return;
     // A long strip of thumbnails or a parked sprite costs nothing: not even its lookup.
     if (res_.cull && outside(state, cmd.dest)) {
         ++res_.culled;
@@ -531,10 +917,10 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
 
     Rect src = cmd.source;
     if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, static_cast<float>(img->width), static_cast<float>(img->height));
-    const int sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, img->width);
-    const int sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, img->height);
-    const int sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, img->width);
-    const int sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, img->height);
+    int sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, img->width);
+    int sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, img->height);
+    int sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, img->width);
+    int sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, img->height);
     if (sx1 <= sx0 || sy1 <= sy0 || cmd.dest.size.width == 0 || cmd.dest.size.height == 0) return;
 
     // Source pixels (rows down) onto the destination rectangle (node space, y up).
@@ -557,16 +943,34 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         ownView = true;
     }
     const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
-    Box content;
-    if (img->contentKnown && res_.cull) {
-        // In the view's pixels; an empty box when none of the content is in the source rectangle.
-        content.x0 = std::clamp(img->contentX0, sx0, sx1) - sx0;
-        content.x1 = std::clamp(img->contentX1, sx0, sx1) - sx0;
-        content.y0 = std::clamp(img->contentY0, sy0, sy1) - sy0;
-        content.y1 = std::clamp(img->contentY1, sy0, sy1) - sy0;
+    const Color3B tint{cmd.color.r, cmd.color.g, cmd.color.b};
+    // Image files only: a render texture's pixels change under the same placement.
+    if (!cmd.texture->pixels && !stencilLevel()) {
+        const ScaledCopies::Copy copy = res_.scaledCopies.get(img, sx0, sy0, view, sx1 - sx0, sy1 - sy0, toDevice,
+                                                              4L * width_ * height_, res_.now);
+        if (copy.image) {
+            if (ownView) pixman_image_unref(view);
+            composite(copy.image, copy.width, copy.height, Affine(1, 0, 0, 1, copy.x0, copy.y0), tint, alpha, cmd.blend);
+            return;
+        }
     }
-    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend,
-              img->contentKnown && res_.cull ? &content : nullptr);
+    Box content;
+    int cx0 = img->contentX0, cy0 = img->contentY0, cx1 = img->contentX1, cy1 = img->contentY1;
+    // A render texture keeps the box its paint lies in: a canvas the size of the window with a
+    // few strokes in it is mostly transparent.
+    if (cmd.texture->pixels && !cmd.texture->pixels->paintedBounds(cx0, cy0, cx1, cy1)) cx0 = cy0 = cx1 = cy1 = 0;
+    const bool known = res_.cull && (img->contentKnown || cmd.texture->pixels);
+    if (known) {
+        // In the view's pixels; an empty box when none of the content is in the source rectangle.
+        content.x0 = std::clamp(cx0, sx0, sx1) - sx0;
+        content.x1 = std::clamp(cx1, sx0, sx1) - sx0;
+        content.y0 = std::clamp(cy0, sy0, sy1) - sy0;
+        content.y1 = std::clamp(cy1, sy0, sy1) - sy0;
+    }
+    // Only decoded files are resampled once: a render texture's pixels change under it.
+    const bool cacheable = !ownView && !cmd.texture->pixels;
+    composite(view, sx1 - sx0, sy1 - sy0, toDevice, tint, alpha, cmd.blend, known ? &content : nullptr,
+              cacheable ? &img : nullptr, cacheable);
     if (ownView) pixman_image_unref(view);
 }
 
@@ -726,12 +1130,26 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
 
     ClipLevel* level = stencilLevel();
     if (level && (level->threshold >= 1 || (!img && uniform))) {
-        if (level->threshold >= 1 || first.a / 255.0f > level->threshold)
-            for (std::size_t t = 0; t < count; ++t)
-                addPolygon(level->stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        if (level->threshold >= 1 || first.a / 255.0f > level->threshold) {
+            // Two triangles making a whole-pixel rectangle (a strip's window) are that rectangle.
+            Box r;
+            if (count == 2 && wholePixelRect(xs.data(), ys.data(), 6, r.x0, r.y0, r.x1, r.y1) &&
+                std::fabs(((xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0])) +
+                          ((xs[4] - xs[3]) * (ys[5] - ys[3]) - (xs[5] - xs[3]) * (ys[4] - ys[3]))) ==
+                    2.0 * r.width() * r.height()) {
+                stencilRect(*level, r);
+                return;
+            }
+            if (pixman_image_t* stencil = stencilImageOf(*level))
+                for (std::size_t t = 0; t < count; ++t)
+                    addPolygon(stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+            stencilDrawn(*level, box);
+        }
         return;
     }
     if (!level && state.opacity <= 0 && bounded(cmd.blend)) return;
+    if (!level && !clipToRect(box)) return;
+    if (!level) noteTouched(box);
 
     // The union of the triangles: neighbours' antialiased edges add up, so no seam shows.
     pixman_image_t* coverage = newA8(box.width(), box.height());
@@ -780,7 +1198,10 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
         if (!a8) return;
         pixman_image_composite32(PIXMAN_OP_SRC, source, coverage, a8, 0, 0, 0, 0, 0, 0, box.width(), box.height());
         threshold(a8, level->threshold);
-        pixman_image_composite32(PIXMAN_OP_ADD, a8, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+        pixman_image_t* stencil = stencilImageOf(*level);
+        if (!stencil) return;
+        stencilDrawn(*level, box);
+        pixman_image_composite32(PIXMAN_OP_ADD, a8, nullptr, stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
                                  box.height());
         return;
     }
@@ -793,38 +1214,68 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
 void Canvas::beginStencil(float alphaThreshold) {
     if (stencilLevel()) {
         // A clipping node inside a stencil: what it draws counts towards that stencil, unclipped.
-        clips_.push_back(ClipLevel{nullptr, nullptr, 1, true});
+        ClipLevel through;
+        through.passThrough = true;
+        clips_.push_back(through);
         return;
     }
     ClipLevel level;
-    level.stencil = newA8(width_, height_);
     level.threshold = alphaThreshold;
-    if (!level.stencil) {
-        level.passThrough = true;
-    }
     clips_.push_back(level);
 }
 
 void Canvas::beginClipped(bool inverted) {
     if (clips_.empty()) return;
     ClipLevel& level = clips_.back();
-    if (level.passThrough || !level.stencil) return;
-    level.mask = level.stencil;
-    level.stencil = nullptr;
-    if (inverted) {
+    if (level.passThrough || !level.building) return;
+    level.building = false;
+    const ClipLevel* outer = nullptr;
+    for (auto it = std::next(clips_.rbegin()); it != clips_.rend() && !outer; ++it)
+        if (!it->building && !it->passThrough) outer = &*it;
+    const Box whole{0, 0, width_, height_};
+    const Box outerRect = outer ? outer->rect : whole;
+    pixman_image_t* outerMask = outer ? outer->mask : nullptr;
+    auto shareOuter = [&] {
+        level.mask = outerMask;
+        if (level.mask) pixman_image_ref(level.mask);
+    };
+
+    if (!inverted) {
+        if (level.drawnNothing) {
+            level.rect = Box{};
+            return;
+        }
+        level.rect = Box{std::max(level.drawn.x0, outerRect.x0), std::max(level.drawn.y0, outerRect.y0),
+                         std::min(level.drawn.x1, outerRect.x1), std::min(level.drawn.y1, outerRect.y1)};
+        if (!level.stencil) {
+            shareOuter();
+            return;
+        }
+        level.mask = level.stencil;
+        level.stencil = nullptr;
+    } else {
+        level.rect = outerRect;
+        if (level.drawnNothing) {
+            shareOuter();
+            return;
+        }
+        if (!stencilImageOf(level)) {
+            level.rect = Box{};
+            return;
+        }
+        level.mask = level.stencil;
+        level.stencil = nullptr;
+        // Only where anything can show; outside `rect` the mask is never read.
         auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(level.mask));
         const int stride = pixman_image_get_stride(level.mask);
-        for (int y = 0; y < height_; ++y) {
+        for (int y = level.rect.y0; y < level.rect.y1; ++y) {
             std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width_; ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
+            for (int x = level.rect.x0; x < level.rect.x1; ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
         }
     }
     // Inside an enclosing clip, only what both let through shows.
-    for (auto it = std::next(clips_.rbegin()); it != clips_.rend(); ++it)
-        if (it->mask) {
-            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, it->mask, nullptr, level.mask, 0, 0, 0, 0, 0, 0, width_, height_);
-            break;
-        }
+    if (outerMask && !level.rect.empty())
+        multiplyA8(level.mask, outerMask, level.rect.x0, level.rect.y0, level.rect.x1, level.rect.y1);
 }
 
 void Canvas::endClip() {
@@ -833,6 +1284,82 @@ void Canvas::endClip() {
     if (level.stencil) pixman_image_unref(level.stencil);
     if (level.mask) pixman_image_unref(level.mask);
     clips_.pop_back();
+}
+
+} // namespace zel::render
+
+namespace zel::render {
+
+// ---- Scaled copies ------------------------------------------------------------------------------
+
+ScaledCopies::Copy ScaledCopies::get(const std::shared_ptr<SourceImage>& image, int sx0, int sy0, pixman_image_t* view,
+                                     int sw, int sh, const Affine& toDevice, long maxPixels, std::uint64_t now) {
+    // Scaled and axis-aligned only: a plain translation is already a copy, and rotations are
+    // rare and usually turning.
+    if (isLinearIdentity(toDevice) || std::fabs(toDevice.b) > 1e-9 || std::fabs(toDevice.c) > 1e-9) return {};
+    double xs[2], ys[2];
+    toDevice.apply(0, 0, xs[0], ys[0]);
+    toDevice.apply(sw, sh, xs[1], ys[1]);
+    // The pixels whose centres the image covers, as the scaled path of composite() takes them.
+    const double x0 = std::floor(std::min(xs[0], xs[1]) + 0.5), x1 = std::floor(std::max(xs[0], xs[1]) + 0.5);
+    const double y0 = std::floor(std::min(ys[0], ys[1]) + 0.5), y1 = std::floor(std::max(ys[0], ys[1]) + 0.5);
+    if (!(x1 - x0 >= 1 && y1 - y0 >= 1) || (x1 - x0) * (y1 - y0) > static_cast<double>(maxPixels) ||
+        std::fabs(x0) > 1e6 || std::fabs(y0) > 1e6)
+        return {};
+
+    const Key key{image.get(), sx0, sy0, sw, sh, toDevice.a, toDevice.d, toDevice.tx, toDevice.ty};
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.owner.lock() != image) {
+        if (it->second.copy.image) pixman_image_unref(it->second.copy.image);
+        entries_.erase(it);
+        it = entries_.end();
+    }
+    if (it == entries_.end()) {
+        entries_.emplace(key, Entry{image, {}, now, now});
+        return {};
+    }
+    Entry& e = it->second;
+    e.lastAsked = now;
+    if (e.copy.image || e.firstAsked == now) return e.copy;
+
+    Copy c;
+    c.x0 = static_cast<int>(x0);
+    c.y0 = static_cast<int>(y0);
+    c.width = static_cast<int>(x1 - x0);
+    c.height = static_cast<int>(y1 - y0);
+    const pixman_format_code_t format =
+        pixman_image_get_format(view) == PIXMAN_x8r8g8b8 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+    c.image = pixman_image_create_bits(format, c.width, c.height, nullptr, 0);
+    if (!c.image) return {};
+    if (!setTransform(view, toDevice.inverse() * Affine(1, 0, 0, 1, x0, y0))) {
+        pixman_image_unref(c.image);
+        return {};
+    }
+    // The same sampling the scaled path draws with: bilinear, edge texels held.
+    pixman_image_set_filter(view, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, c.image, 0, 0, 0, 0, 0, 0, c.width, c.height);
+    clearTransform(view);
+    pixman_image_set_repeat(view, PIXMAN_REPEAT_NONE);
+    e.copy = c;
+    return c;
+}
+
+void ScaledCopies::prune(std::uint64_t now) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastAsked < now || it->second.owner.expired()) {
+            if (it->second.copy.image) pixman_image_unref(it->second.copy.image);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ScaledCopies::clear() {
+    for (auto& [key, e] : entries_)
+        if (e.copy.image) pixman_image_unref(e.copy.image);
+    entries_.clear();
 }
 
 } // namespace zel::render

@@ -1,11 +1,15 @@
 // Decoded images for the software renderer.
 #include "canvas.h"
 
+#include <algorithm>
+
 #include "engine/assets.h"
 #include "engine/event_log.h"
 #include "engine/render/png_io.h"
 
 #include <algorithm>
+
+#include <utility>
 
 namespace zel::render {
 
@@ -62,7 +66,9 @@ std::shared_ptr<SourceImage> ImageCache::get(const TextureHandle& texture, std::
     if (const auto& pixels = texture->pixels) {
         if (pixels->width() == 0 || pixels->height() == 0) return nullptr;
         auto s = std::make_shared<SourceImage>();
-        s->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, pixels->width(), pixels->height(), pixels->data(),
+        // Read through the const view: writable access would forget that the image is known clear.
+        s->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, pixels->width(), pixels->height(),
+                                            const_cast<std::uint32_t*>(std::as_const(*pixels).data()),
                                             static_cast<int>(pixels->strideBytes()));
         s->width = pixels->width();
         s->height = pixels->height();
@@ -125,6 +131,69 @@ void ImageCache::clear() {
     byTexture_.clear();
     byPath_.clear();
     byData_.clear();
+}
+
+// ---- Resampled images --------------------------------------------------------------------------
+
+namespace {
+// Frames a resampled image is kept without being drawn.
+constexpr std::uint64_t kScaledLifetime = 120;
+} // namespace
+
+pixman_image_t* ScaledCache::get(const Key& key, const std::shared_ptr<SourceImage>& owner, std::uint64_t now,
+                                 const std::function<bool(pixman_image_t*)>& make) {
+    std::size_t i = 0;
+    while (i < entries_.size() && !(entries_[i].key == key)) ++i;
+    if (i == entries_.size()) {
+        Entry e;
+        e.key = key;
+        e.owner = owner;
+        e.firstSeen = e.lastUsed = now;
+        entries_.push_back(std::move(e));
+        return nullptr;
+    }
+    entries_[i].lastUsed = now;
+    if (entries_[i].image) return entries_[i].image;
+    // Seen only on this frame so far: a sighting on a later frame earns it a copy.
+    if (entries_[i].firstSeen == now) return nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4;
+    if (bytes > kMaxBytes) return nullptr;
+    while (bytes_ + bytes > kMaxBytes) {
+        std::size_t oldest = entries_.size();
+        for (std::size_t k = 0; k < entries_.size(); ++k)
+            if (k != i && entries_[k].image && (oldest == entries_.size() || entries_[k].lastUsed < entries_[oldest].lastUsed))
+                oldest = k;
+        if (oldest == entries_.size()) return nullptr;
+        drop(oldest);
+        if (oldest < i) --i;
+    }
+    pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, key.width, key.height, nullptr, key.width * 4);
+    if (!img) return nullptr;
+    if (!make(img)) {
+        pixman_image_unref(img);
+        return nullptr;
+    }
+    entries_[i].image = img;
+    bytes_ += bytes;
+    return img;
+}
+
+void ScaledCache::drop(std::size_t index) {
+    Entry& e = entries_[index];
+    if (e.image) {
+        pixman_image_unref(e.image);
+        bytes_ -= static_cast<std::size_t>(e.key.width) * static_cast<std::size_t>(e.key.height) * 4;
+    }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void ScaledCache::prune(std::uint64_t now) {
+    for (std::size_t i = entries_.size(); i-- > 0;)
+        if (now - entries_[i].lastUsed > kScaledLifetime) drop(i);
+}
+
+ScaledCache::~ScaledCache() {
+    while (!entries_.empty()) drop(entries_.size() - 1);
 }
 
 } // namespace zel::render
