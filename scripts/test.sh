@@ -11,9 +11,7 @@ preset="${1:-dev}"
 zelvora_install_deps "$preset"
 
 run_preset() {
-    cmake --preset "$1"
-    cmake --build --preset "$1"
-    ctest --preset "$1" --parallel "$(nproc)"
+    cmake --preset "$1" && cmake --build --preset "$1" && ctest --preset "$1" --parallel "$(nproc)"
 }
 
 if [ "$preset" = fuzz ]; then
@@ -21,8 +19,13 @@ if [ "$preset" = fuzz ]; then
     cmake --build --preset fuzz
     exec bash scripts/fuzz.sh
 fi
-run_preset "$preset"
-if [ "$preset" = arm64 ]; then
-    run_preset arm64-nosimd
-    echo "arm64 suite: ${SECONDS} s"
+if [ "$preset" != arm64 ]; then
+    run_preset "$preset"
+    exit
 fi
+# The portable renderer is tested whatever the emulated suite found, so one run reports both.
+status=0
+run_preset arm64 || status=1
+run_preset arm64-nosimd || status=1
+echo "arm64 suite: ${SECONDS} s"
+exit "$status"

@@ -80,7 +80,7 @@ if(ZELVORA_TESTS)
   # Exit 77: no virtual display or no window in this build; ctest shows it as skipped.
   set_tests_properties(desktop_window_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME desktop_record_replay
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/record_window_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/record_window_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(desktop_record_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
   add_test(NAME desktop_demo_headless
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/demo_test.sh ${ZEL_ZELVORA_RUN})
@@ -97,7 +97,7 @@ if(ZELVORA_TESTS)
   # scripts/monkey.sh plays longer.
   foreach(seed 1 2 3 4)
     add_test(NAME desktop_monkey_${seed}
-             COMMAND $<TARGET_FILE:zelvora> --headless --monkey ${seed} --minutes 4 --log /dev/null
+             COMMAND ${ZEL_ZELVORA_RUN} --headless --monkey ${seed} --minutes 4 --log /dev/null
                      --store ${CMAKE_BINARY_DIR}/monkey/store-${seed}.txt)
     set_tests_properties(desktop_monkey_${seed} PROPERTIES TIMEOUT 300)
   endforeach()
@@ -105,15 +105,15 @@ if(ZELVORA_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/gift_shot_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(desktop_gift_shot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME desktop_spa_brush_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/spa_shots_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/spa_shots_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(desktop_spa_brush_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME desktop_crackers_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/crackers_shots_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/crackers_shots_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(desktop_crackers_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME rangoli_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/rangoli_shots_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/rangoli_shots_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(rangoli_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME desktop_pack_layout_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/pack_layout_shots_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/pack_layout_shots_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(desktop_pack_layout_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()

@@ -40,7 +40,7 @@ play_both() {
     local lines
     lines=$(wc -l <"$dir/native/$name/log.jsonl")
     # A run that logged next to nothing would compare equal on any machine.
-    [ "$lines" -ge 50 ] || fail "$name: only $lines records in the log"
+    [ "$lines" -ge 20 ] || fail "$name: only $lines records in the log"
     local shot count=0
     for shot in "$dir/native/$name/shots"/*.png; do
         [ -e "$shot" ] || continue

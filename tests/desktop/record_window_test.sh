@@ -37,8 +37,9 @@ start() {  # NAME
         [ -n "$wid" ] && break
         sleep 0.1
     done
-    [ -n "$wid" ] || fail "no window for $1"
+    # A zelvora built without the window says so and plays headless: no window to look for.
     grep -q "window is not built yet" "$dir/err-$1.txt" && { echo "skipped: this zelvora has no window"; exit 77; }
+    [ -n "$wid" ] || fail "no window for $1"
 }
 # A point of the game's layout (origin bottom left) in window pixels: the window is the 768 x 1024
 # frame, and the game lays itself out above the host's 100-pixel banner.
