@@ -5,7 +5,7 @@
 #include "app/globals.h"
 #include "bench_support.h"
 #include "app/screen.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "engine/director.h"
 
 #include <benchmark/benchmark.h>

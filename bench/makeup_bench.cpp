@@ -6,7 +6,7 @@
 #include "activities/makeup/MackUpView.h"
 #include "app/globals.h"
 #include "app/screen.h"
-#include "app/session.h"
+#include "harness/session.h"
 #include "bench_support.h"
 #include "engine/director.h"
 #include "engine/render/png_io.h"
