@@ -14,6 +14,8 @@ if(TARGET zel_render)
   zel_add_executable(render_tests ${ZEL_RENDER_TESTS})
   target_link_libraries(render_tests PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS GTest::gtest GTest::gtest_main)
   gtest_discover_tests(render_tests DISCOVERY_TIMEOUT 60)
+  # The fast-path tests hold row kernels to their one-pixel reference.
+  target_include_directories(render_tests PRIVATE ${PROJECT_SOURCE_DIR}/engine/render/src)
 endif()
 
 # tests/game: the driver's suites are the files named driver_* and desktop_*; every other file

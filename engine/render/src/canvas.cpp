@@ -7,6 +7,8 @@
 // for go through pixman; the others through a per-pixel loop.
 #include "canvas.h"
 
+#include "blend_row.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -347,6 +349,8 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     if (!pixmanOp(blend, op) || op != PIXMAN_OP_OVER || !(tint == Color3B::WHITE) || clipMask()) return false;
     if (pixman_image_get_format(src) != PIXMAN_a8r8g8b8 || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
         return false;
+    // Samples are stepped in 16.16 fixed point and indexed in 32 bits.
+    if (sw > 16384 || sh > 16384) return false;
     auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
     const auto* img = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
     const std::ptrdiff_t dstStride = pixman_image_get_stride(target_), srcStride = pixman_image_get_stride(src);
@@ -357,46 +361,145 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     const auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536.0)); };
     const std::int64_t du = fixed(inv.a), dv = fixed(inv.b);
     const std::int64_t w = sw, h = sh;
+    // Per row: the columns [lo, hi) (from box.x0) whose samples lie in the source, and the sample
+    // at lo.
+    struct Span {
+        std::int32_t y, lo, hi, u, v;
+    };
+    std::vector<Span> spans;
+    spans.reserve(static_cast<std::size_t>(box.height()));
     for (int y = box.y0; y < box.y1; ++y) {
         double u0, v0;
         inv.apply(box.x0 + 0.5, y + 0.5, u0, v0);
-        std::int64_t u = fixed(u0), v = fixed(v0);
+        const std::int64_t u = fixed(u0), v = fixed(v0);
         auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
-        for (int x = box.x0; x < box.x1; ++x, ++row, u += du, v += dv) {
-            const std::int64_t sx = u >> 16, sy = v >> 16;
-            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-            std::uint32_t p = reinterpret_cast<const std::uint32_t*>(img + sy * srcStride)[sx];
-            if (opacity < 256) {
-                const std::uint32_t rb = ((p & 0x00ff00ffu) * opacity >> 8) & 0x00ff00ffu;
-                const std::uint32_t ag = (((p >> 8) & 0x00ff00ffu) * opacity) & 0xff00ff00u;
-                p = rb | ag;
+        const int n = box.x1 - box.x0;
+        if (!res_.fast) {
+            // One pixel at a time, each tested: what the spans below are held to.
+            std::int64_t uu = u, vv = v;
+            for (int i = 0; i < n; ++i, uu += du, vv += dv) {
+                const std::int64_t sx = uu >> 16, sy = vv >> 16;
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(img + sy * srcStride)[sx];
+                row[i] = overPixel(row[i], p, opacity);
             }
-            const std::uint32_t sa = p >> 24;
-            if (sa == 255) {
-                *row = p;
-            } else if (p != 0) {
-                // Premultiplied OVER: dst = src + dst · (255 − sa) / 255, two channels at a time.
-                const std::uint32_t k = 255 - sa, d = *row;
-                std::uint32_t rb = (d & 0x00ff00ffu) * k + 0x00800080u;
-                rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-                std::uint32_t ag = ((d >> 8) & 0x00ff00ffu) * k + 0x00800080u;
-                ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-                const std::uint32_t out = rb | ag;
-                // Saturating add per channel.
-                std::uint32_t sum = 0;
-                for (int sh8 = 0; sh8 < 32; sh8 += 8) {
-                    std::uint32_t c = ((out >> sh8) & 0xffu) + ((p >> sh8) & 0xffu);
-                    sum |= (c > 255 ? 255u : c) << sh8;
-                }
-                *row = sum;
+            continue;
+        }
+        // The pixels i of this row whose sample lies inside the source: 0 ≤ u + i·du < w·65536,
+        // and the same for v, worked out exactly in integers.
+        std::int64_t lo = 0, hi = n;  // [lo, hi)
+        const auto within = [&](std::int64_t start, std::int64_t step, std::int64_t limit) {
+            // start + i·step ∈ [0, limit)
+            if (step == 0) {
+                if (start < 0 || start >= limit) hi = lo;
+                return;
             }
+            // i ≥ first and i ≤ last, with floor and ceiling divisions that hold for negatives.
+            const auto floorDiv = [](std::int64_t a, std::int64_t b) {
+                std::int64_t q = a / b;
+                if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+                return q;
+            };
+            const auto ceilDiv = [&](std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); };
+            std::int64_t first, last;
+            if (step > 0) {
+                first = ceilDiv(-start, step);
+                last = floorDiv(limit - 1 - start, step);
+            } else {
+                first = ceilDiv(limit - 1 - start, step);
+                last = floorDiv(-start, step);
+            }
+            lo = std::max(lo, first);
+            hi = std::min(hi, last + 1);
+        };
+        within(u, du, w << 16);
+        within(v, dv, h << 16);
+        if (hi <= lo) continue;
+        spans.push_back({y, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi),
+                         static_cast<std::int32_t>(u + lo * du), static_cast<std::int32_t>(v + lo * dv)});
+    }
+    if (spans.empty()) return true;
+    // Inside a span every sample is a source pixel, so 32 bits hold the steps. Row by row: the
+    // target streams (bands of columns, tried, kept the source no better in the cache and cost
+    // the target's streaming).
+    const auto du32 = static_cast<std::int32_t>(du), dv32 = static_cast<std::int32_t>(dv);
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(img);
+    const auto words = static_cast<std::int32_t>(srcStride / 4);
+    constexpr std::int32_t kBand = 256;
+    std::uint32_t gathered[kBand];
+    for (std::int32_t b0 = 0; b0 < box.x1 - box.x0; b0 += kBand) {
+        const std::int32_t b1 = b0 + kBand;
+        for (const Span& sp : spans) {
+            const std::int32_t i0 = std::max(sp.lo, b0), i1 = std::min(sp.hi, b1);
+            if (i1 <= i0) continue;
+            std::int32_t uu = sp.u + (i0 - sp.lo) * du32, vv = sp.v + (i0 - sp.lo) * dv32;
+            const int n = i1 - i0;
+            for (int k = 0; k < n; ++k, uu += du32, vv += dv32) gathered[k] = pixels[(vv >> 16) * words + (uu >> 16)];
+            overRow(reinterpret_cast<std::uint32_t*>(dst + sp.y * dstStride) + box.x0 + i0, gathered, n, opacity);
         }
     }
     return true;
 }
 
+ScaledCopy::~ScaledCopy() {
+    if (image) pixman_image_unref(image);
+}
+
+ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0, int sy0, int sw, int sh,
+                               const Affine& toDevice) {
+    const double nx = std::floor(toDevice.tx), ny = std::floor(toDevice.ty);
+    const ScaledCopy::Key key{sx0, sy0, sw, sh, toDevice.a, toDevice.d, toDevice.tx - nx, toDevice.ty - ny};
+    ScaledCopy* found = nullptr;
+    for (const auto& c : image.scaled)
+        if (c->key == key) found = c.get();
+    if (!found) {
+        // Seen once: remembered, drawn the general way. A few placements per image at most.
+        constexpr std::size_t kPerImage = 4;
+        if (image.scaled.size() >= kPerImage) {
+            auto oldest = std::min_element(image.scaled.begin(), image.scaled.end(),
+                                           [](const auto& x, const auto& y) { return x->seen < y->seen; });
+            image.scaled.erase(oldest);
+        }
+        image.scaled.push_back(std::make_unique<ScaledCopy>());
+        image.scaled.back()->key = key;
+        image.scaled.back()->seen = res_.now;
+        return nullptr;
+    }
+    if (!found->image) {
+        if (found->seen >= res_.now) return nullptr;  // only this frame so far
+        // The pixels whose centres the placement covers, as the general path works them out, in
+        // device pixels from (nx, ny); the placement's samples are the same wherever it lies.
+        const double x0 = key.fx + std::min(0.0, key.a * sw), x1 = key.fx + std::max(0.0, key.a * sw);
+        const double y0 = key.fy + std::min(0.0, key.d * sh), y1 = key.fy + std::max(0.0, key.d * sh);
+        const int cx0 = static_cast<int>(std::floor(x0 + 0.5)), cx1 = static_cast<int>(std::floor(x1 + 0.5));
+        const int cy0 = static_cast<int>(std::floor(y0 + 0.5)), cy1 = static_cast<int>(std::floor(y1 + 0.5));
+        const long w = cx1 - cx0, h = cy1 - cy0;
+        // Larger than twice the frame: a zoom, not a resting image.
+        if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || w * h > 2L * width_ * height_) return nullptr;
+        const pixman_format_code_t format =
+            pixman_image_get_format(src) == PIXMAN_x8r8g8b8 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+        pixman_image_t* copy = pixman_image_create_bits(format, static_cast<int>(w), static_cast<int>(h), nullptr,
+                                                        static_cast<int>(w) * 4);
+        if (!copy) return nullptr;
+        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, nx + cx0, ny + cy0))) {
+            pixman_image_unref(copy);
+            return nullptr;
+        }
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, copy, 0, 0, 0, 0, 0, 0, static_cast<int>(w), static_cast<int>(h));
+        clearTransform(src);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+        found->image = copy;
+        found->offX = cx0;
+        found->offY = cy0;
+    }
+    found->seen = res_.now;
+    return found;
+}
+
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
-                       const BlendFunc& blend, const Box* content) {
+                       const BlendFunc& blend, const Box* content, SourceImage* image, int sx0, int sy0) {
     if (!src || sw <= 0 || sh <= 0) return;
     Affine toDevice = toDeviceIn;
     // Three kinds of placement. A whole-pixel translation (unscaled, unrotated: most sprites)
@@ -465,7 +568,26 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         return;
 
     int srcX = 0, srcY = 0;
-    if (translation) {
+    // One pixel stands for a uniform image; a scaled copy for an image drawn at this scale
+    // before. Either is placed as a whole-pixel translation with the samples the general path
+    // would take.
+    pixman_image_t* stand = nullptr;
+    Releaser releaseStand{nullptr};
+    if (image && res_.fast && image->uniform && (translation || axisAligned)) {
+        stand = pixman_image_create_bits(pixman_image_get_format(src), 1, 1, pixman_image_get_data(src),
+                                         pixman_image_get_stride(src));
+        releaseStand.img = stand;
+        if (stand) pixman_image_set_repeat(stand, PIXMAN_REPEAT_NORMAL);
+    } else if (image && res_.fast && axisAligned) {
+        if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice)) {
+            stand = copy->image;
+            srcX = box.x0 - (static_cast<int>(std::floor(toDevice.tx)) + copy->offX);
+            srcY = box.y0 - (static_cast<int>(std::floor(toDevice.ty)) + copy->offY);
+        }
+    }
+    if (stand) {
+        src = stand;
+    } else if (translation) {
         clearTransform(src);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
         srcX = box.x0 - static_cast<int>(toDevice.tx);
@@ -566,7 +688,7 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         content.y1 = std::clamp(img->contentY1, sy0, sy1) - sy0;
     }
     composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend,
-              img->contentKnown && res_.cull ? &content : nullptr);
+              img->contentKnown && res_.cull ? &content : nullptr, img->contentKnown ? img.get() : nullptr, sx0, sy0);
     if (ownView) pixman_image_unref(view);
 }
 

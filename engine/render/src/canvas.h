@@ -38,6 +38,25 @@ struct Affine {
     }
 };
 
+// An image (or a rectangle of one) kept scaled to the device as some placement samples it: an
+// image drawn at one scale frame after frame is sampled once, then copied. The key is what fixes
+// the samples: the rectangle, the scale, and where the placement falls within a device pixel.
+struct ScaledCopy {
+    struct Key {
+        int sx0 = 0, sy0 = 0, sw = 0, sh = 0;
+        double a = 0, d = 0, fx = 0, fy = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key key;
+    pixman_image_t* image = nullptr;  // null while the key has been seen only once
+    int offX = 0, offY = 0;           // the copy's first pixel, from floor of the placement
+    std::uint64_t seen = 0;           // the frame it was last drawn (or seen) in
+    ScaledCopy() = default;
+    ScaledCopy(const ScaledCopy&) = delete;
+    ScaledCopy& operator=(const ScaledCopy&) = delete;
+    ~ScaledCopy();
+};
+
 // A decoded image, ready to composite. Owns one pixman reference.
 struct SourceImage {
     pixman_image_t* image = nullptr;
@@ -48,6 +67,14 @@ struct SourceImage {
     // that change (a render texture's).
     bool contentKnown = false;
     int contentX0 = 0, contentY0 = 0, contentX1 = 0, contentY1 = 0;
+    // Every pixel the same (a shade, a flat panel): drawn from one pixel.
+    bool uniform = false;
+    // A rectangle (image pixels, x1 and y1 exclusive) every pixel of which is opaque; empty when
+    // unknown or none. What an opaque image covers needs no drawing below it.
+    int opaqueX0 = 0, opaqueY0 = 0, opaqueX1 = 0, opaqueY1 = 0;
+    // Scaled copies of it (or of rectangles of it) for the placements it is drawn at; only for
+    // pixels that never change.
+    std::vector<std::unique_ptr<ScaledCopy>> scaled;
     SourceImage() = default;
     SourceImage(const SourceImage&) = delete;
     SourceImage& operator=(const SourceImage&) = delete;
@@ -93,6 +120,10 @@ struct Resources {
     // them since the renderer last reset it.
     bool cull = true;
     std::uint64_t culled = 0;
+    // The faster paths (spans, scaled copies, fills, skipping what is covered); off only to
+    // compare against the general ones.
+    bool fast = true;
+    std::uint64_t covered = 0;
 };
 
 // Pixman op for a blend function, or none (the per-pixel path blends those).
@@ -141,8 +172,15 @@ private:
                      float alpha, const BlendFunc& blend);
     // `content`, when known, is where the source's not fully transparent pixels are (source
     // pixels): under a bounded blend the rest of it cannot change the target.
+    // `image`, when given, is the decoded image `src` is (a rectangle at sx0, sy0 of): its scaled
+    // copies and its single pixel are used where they give the same pixels.
     void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
-                   const BlendFunc& blend, const Box* content = nullptr);
+                   const BlendFunc& blend, const Box* content = nullptr, SourceImage* image = nullptr, int sx0 = 0,
+                   int sy0 = 0);
+    // The copy of `image` scaled as `toDevice` places it, once it has been placed so before;
+    // null otherwise.
+    ScaledCopy* scaledCopy(SourceImage& image, pixman_image_t* src, int sx0, int sy0, int sw, int sh,
+                           const Affine& toDevice);
     void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box);
     // Per-pixel colours (and texels) interpolated across triangles whose vertices differ.
     void shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,

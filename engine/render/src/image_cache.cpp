@@ -15,6 +15,59 @@ namespace {
 constexpr std::size_t kMaxInflated = 64u << 20;
 // Frames an image stays decoded without being drawn (half a minute).
 constexpr std::uint64_t kImageLifetime = 1800;
+// Frames a scaled copy stays without being drawn at its placement.
+constexpr std::uint64_t kCopyLifetime = 2;
+
+// A large rectangle of opaque pixels (a panel inside its rounded, soft-edged frame): the run of
+// opaque pixels through the middle of the centre row, grown up and down while every row of it
+// stays opaque; the same from the centre column; the larger of the two.
+void opaqueCore(const png::RgbaImage& rgba, SourceImage& s) {
+    const int w = rgba.width, h = rgba.height;
+    if (w <= 0 || h <= 0) return;
+    const auto solid = [&](int x, int y) {
+        return rgba.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3] == 255;
+    };
+    const int cx = w / 2, cy = h / 2;
+    if (!solid(cx, cy)) return;
+    long best = 0;
+    const auto keep = [&](int x0, int y0, int x1, int y1) {
+        const long area = static_cast<long>(x1 - x0) * (y1 - y0);
+        if (area <= best) return;
+        best = area;
+        s.opaqueX0 = x0;
+        s.opaqueY0 = y0;
+        s.opaqueX1 = x1;
+        s.opaqueY1 = y1;
+    };
+    {
+        int x0 = cx, x1 = cx + 1;
+        while (x0 > 0 && solid(x0 - 1, cy)) --x0;
+        while (x1 < w && solid(x1, cy)) ++x1;
+        const auto rowSolid = [&](int y) {
+            for (int x = x0; x < x1; ++x)
+                if (!solid(x, y)) return false;
+            return true;
+        };
+        int y0 = cy, y1 = cy + 1;
+        while (y0 > 0 && rowSolid(y0 - 1)) --y0;
+        while (y1 < h && rowSolid(y1)) ++y1;
+        keep(x0, y0, x1, y1);
+    }
+    {
+        int y0 = cy, y1 = cy + 1;
+        while (y0 > 0 && solid(cx, y0 - 1)) --y0;
+        while (y1 < h && solid(cx, y1)) ++y1;
+        const auto columnSolid = [&](int x) {
+            for (int y = y0; y < y1; ++y)
+                if (!solid(x, y)) return false;
+            return true;
+        };
+        int x0 = cx, x1 = cx + 1;
+        while (x0 > 0 && columnSolid(x0 - 1)) --x0;
+        while (x1 < w && columnSolid(x1)) ++x1;
+        keep(x0, y0, x1, y1);
+    }
+}
 
 std::shared_ptr<SourceImage> toPixman(const png::RgbaImage& rgba) {
     bool opaque = true;
@@ -39,6 +92,13 @@ std::shared_ptr<SourceImage> toPixman(const png::RgbaImage& rgba) {
         }
     auto s = std::make_shared<SourceImage>();
     s->image = img;
+    s->uniform = n > 0 && std::all_of(out, out + n, [first = out[0]](std::uint32_t p) { return p == first; });
+    if (opaque) {
+        s->opaqueX1 = rgba.width;
+        s->opaqueY1 = rgba.height;
+    } else {
+        opaqueCore(rgba, *s);
+    }
     s->width = rgba.width;
     s->height = rgba.height;
     s->contentKnown = true;
@@ -115,6 +175,14 @@ std::shared_ptr<SourceImage> ImageCache::loadEmbedded(const Texture& texture) {
 }
 
 void ImageCache::prune(std::uint64_t now) {
+    // Scaled copies of what was not drawn at that placement in the last frames go (memory for
+    // what is on screen only).
+    const auto dropCopies = [now](const std::shared_ptr<SourceImage>& img) {
+        if (img) std::erase_if(img->scaled, [now](const auto& c) { return c->seen + kCopyLifetime < now; });
+    };
+    for (auto& [key, r] : byTexture_) dropCopies(r.image);
+    for (auto& [key, e] : byData_) dropCopies(e.image);
+    for (auto& [key, img] : byPath_) dropCopies(img);
     auto stale = [now](const std::shared_ptr<SourceImage>& img) { return img && now - img->lastUsed > kImageLifetime; };
     std::erase_if(byTexture_, [&](const auto& kv) { return kv.second.owner.expired() || stale(kv.second.image); });
     std::erase_if(byData_, [&](const auto& kv) { return kv.second.owner.expired() || stale(kv.second.image); });

@@ -153,6 +153,8 @@ bool SoftwareRenderer::savePng(const std::filesystem::path& file) const {
 
 void SoftwareRenderer::setCulling(bool on) { impl_->res->cull = on; }
 std::uint64_t SoftwareRenderer::culledLastFrame() const { return impl_->res->culled; }
+void SoftwareRenderer::setFastPaths(bool on) { impl_->res->fast = on; }
+std::uint64_t SoftwareRenderer::coveredLastFrame() const { return impl_->res->covered; }
 
 void SoftwareRenderer::clearCaches() { impl_->res->images.clear(); }
 

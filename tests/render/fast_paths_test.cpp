@@ -1,0 +1,145 @@
+// The renderer's faster ways to a frame give the general paths' pixels: each case draws the same
+// scene with them on and off and compares every pixel (exactly, or within one step per channel
+// where only the order of rounding differs).
+#include "render_support.h"
+
+#include "blend_row.h"
+#include "engine/clipping_node.h"
+
+#include <random>
+#include <vector>
+
+using namespace zel;
+using namespace rendertest;
+
+namespace {
+
+class FastPathsTest : public RenderTest {
+protected:
+    std::vector<std::uint32_t> frame() const {
+        return {renderer_->pixels(), renderer_->pixels() + static_cast<std::size_t>(renderer_->width()) *
+                                                               static_cast<std::size_t>(renderer_->height())};
+    }
+    // The frame with the fast paths, then without; the first is left in `fast`.
+    std::vector<std::uint32_t> fast, general;
+    void drawBoth() {
+        renderer_->setFastPaths(true);
+        draw();
+        fast = frame();
+        renderer_->setFastPaths(false);
+        draw();
+        general = frame();
+        renderer_->setFastPaths(true);
+    }
+    // Pixels whose channels differ by more than `tolerance`.
+    std::size_t differing(int tolerance) const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            for (int sh = 0; sh < 32; sh += 8) {
+                const int a = static_cast<int>((fast[i] >> sh) & 0xFF), b = static_cast<int>((general[i] >> sh) & 0xFF);
+                if (std::abs(a - b) > tolerance) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+        return n;
+    }
+    std::size_t lit() const {
+        std::size_t n = 0;
+        for (std::uint32_t p : fast) n += p != 0xFF000000u;
+        return n;
+    }
+};
+
+// Every row variant gives overPixel's bytes, whatever the lengths, opacities and pixels.
+TEST(BlendRow, RowsBlendLikeOnePixelAtATime) {
+    std::mt19937 rng(7);
+    for (std::uint32_t opacity : {256u, 255u, 128u, 1u, 0u}) {
+        for (int n : {0, 1, 3, 4, 5, 17, 64}) {
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(n)), dst(src.size()), want(src.size());
+            for (int i = 0; i < n; ++i) {
+                // Premultiplied sources (including opaque and clear ones) over any target.
+                const std::uint32_t a = i % 5 == 0 ? 255 : i % 7 == 0 ? 0 : rng() & 0xFF;
+                const auto ch = [&] { return a == 0 ? 0u : static_cast<std::uint32_t>(rng() % (a + 1)); };
+                src[static_cast<std::size_t>(i)] = a << 24 | ch() << 16 | ch() << 8 | ch();
+                dst[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(rng());
+                want[static_cast<std::size_t>(i)] = render::overPixel(dst[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(i)], opacity);
+            }
+            render::overRow(dst.data(), src.data(), n, opacity);
+            EXPECT_EQ(dst, want) << "opacity " << opacity << ", " << n << " pixels";
+        }
+    }
+}
+
+// A large rotated image blends only the span of each row its source reaches: at any angle (the
+// steps up, down and nil), off any edge, translucent and faded, the pixels of the tested loop.
+TEST_F(FastPathsTest, RotatedSpansGiveTheTestedLoopsPixels) {
+    setFrame(768, 1024, 768, 1024);
+    writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba(x & 0xFF, y & 0xFF, 90); });
+    writePng(asset("light.png"), 900, 900, [](int x, int y) {
+        return rgba((x * 3) & 0xFF, (y * 5) & 0xFF, (x + y) & 0xFF, (x ^ y) & 0xFF);
+    });
+    place("bg.png", 0, 0);
+    Sprite* light = Sprite::create("light.png");
+    scene_->addChild(light);
+    struct Case {
+        float x, y, rotation;
+        std::uint8_t opacity;
+    };
+    for (const Case& c : {Case{384, 512, 30, 255}, Case{384, 512, 90, 255}, Case{384, 512, 180, 128},
+                          Case{384, 512, 270.25f, 200}, Case{100, 900, 137, 255}, Case{700, 80, 359.5f, 60},
+                          Case{384.3f, 511.7f, 45, 255}, Case{-200, 512, 12, 255}}) {
+        light->setPosition(c.x, c.y);
+        light->setRotation(c.rotation);
+        light->setOpacity(c.opacity);
+        drawBoth();
+        EXPECT_EQ(differing(0), 0u) << c.rotation << "° at " << c.x << ", " << c.y;
+    }
+}
+
+// At a phone's frame every image is scaled. One drawn at the same scale frame after frame is
+// scaled once and then copied; moved by whole pixels it keeps its copy, scaled anew it gets a new
+// one; a uniform translucent image is drawn from its one pixel. Frame after frame, the pixels of
+// the general path.
+TEST_F(FastPathsTest, ScaledCopiesAndUniformImagesGiveTheGeneralPathsPixels) {
+    setFrame(1080, 1920, 768, 1024);
+    writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
+    writePng(asset("soft.png"), 96, 64, [](int x, int y) {
+        const int a = std::min({x, y, 95 - x, 63 - y, 8}) * 31;
+        return rgba(40 + x * 2, 255 - y * 3, (x * y) & 0xFF, a);
+    });
+    writeSolid(asset("shade.png"), 768, 1024, rgba(0, 0, 0, 150));
+    writePng(asset("sheet.png"), 64, 64, [](int x, int y) { return rgba(x * 4, y * 4, 200, x < 32 ? 255 : 120); });
+    place("bg.png", 0, 0);
+    std::vector<Sprite*> sprites;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> across(-40, 800), up(-40, 1060), frac(0, 1);
+    for (int i = 0; i < 40; ++i) {
+        Sprite* s = Sprite::create(i % 4 == 3 ? "sheet.png" : "soft.png");
+        if (i % 4 == 3) s->setTextureRect(Rect(16, 8, 40, 30));
+        s->setPosition(across(rng), up(rng));
+        s->setScale(0.5f + 2 * frac(rng), 0.5f + 2 * frac(rng));
+        if (i % 5 == 0) s->setFlippedX(true);
+        if (i % 6 == 0) s->setOpacity(120);
+        if (i % 7 == 0) s->setColor({255, 128, 40});
+        scene_->addChild(s);
+        sprites.push_back(s);
+    }
+    Sprite* shade = Sprite::create("shade.png");
+    shade->setPosition(384, 512);
+    shade->setScale(1.2f);
+    scene_->addChild(shade);
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        if (f == 3)  // moved by whole device pixels (design units of 768 / 1080 and 1024 / 1920)
+            for (Sprite* s : sprites) s->setPosition(s->getPosition() + Vec2(768.0f / 1080 * 3, -1024.0f / 1920 * 5));
+        if (f == 5)
+            for (Sprite* s : sprites) s->setScale(s->getScaleX() * 1.1f, s->getScaleY());
+        drawBoth();
+        EXPECT_EQ(differing(1), 0u);
+        EXPECT_GT(lit(), 100000u);
+    }
+}
+
+} // namespace
