@@ -142,4 +142,96 @@ TEST_F(FastPathsTest, ScaledCopiesAndUniformImagesGiveTheGeneralPathsPixels) {
     }
 }
 
+// What an opaque image above wholly covers is not drawn, and the frame is the general path's:
+// behind a full-screen background and a panel with rounded corners (its opaque middle covers),
+// scaled, flipped and one to one; the large turning light behind the panel skips what the panel
+// covers; a stencil under the panel still clips what shows beside it; a faded panel and one
+// drawn with an additive blend cover nothing.
+TEST_F(FastPathsTest, WhatAnOpaqueImageCoversIsNotDrawn) {
+    writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
+    writePng(asset("soft.png"), 96, 64, [](int x, int y) {
+        const int a = std::min({x, y, 95 - x, 63 - y, 8}) * 31;
+        return rgba(40 + x * 2, 255 - y * 3, (x * y) & 0xFF, a);
+    });
+    // Rounded corners and a soft rim round an opaque middle.
+    writePng(asset("panel.png"), 300, 400, [](int x, int y) {
+        const int dx = std::max({0, 20 - x, x - 279}), dy = std::max({0, 20 - y, y - 379});
+        const double r = std::sqrt(dx * dx + dy * dy);
+        return rgba(200 - y / 4, 180, 60 + x / 3, static_cast<int>(std::clamp((20.5 - r) * 60, 0.0, 255.0)));
+    });
+    writePng(asset("light.png"), 900, 900, [](int x, int y) { return rgba(x & 0xFF, y & 0xFF, 255, (x / 30 + y / 30) % 2 ? 90 : 0); });
+    writeSolid(asset("stencil.png"), 120, 120, rgba(255, 255, 255));
+    writeSolid(asset("chip.png"), 6, 6, rgba(255, 0, 0));
+    const auto scene = [&](std::uint8_t panelOpacity, BlendFunc panelBlend) {
+        restart();
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> across(0, 768), up(0, 1024);
+        for (int i = 0; i < 30; ++i) {  // under the background: all covered
+            Sprite* s = place("soft.png", across(rng), up(rng));
+            if (i % 3 == 0) s->setScale(1.7f, 0.8f);
+        }
+        place("bg.png", 0, 0);
+        Sprite* light = Sprite::create("light.png");
+        light->setPosition(384, 512);
+        light->setRotation(33);
+        scene_->addChild(light);
+        for (int i = 0; i < 30; ++i) {  // over the background, some under the panel
+            Sprite* s = place("soft.png", 150 + across(rng) / 2, 200 + up(rng) / 2);
+            if (i % 4 == 0) s->setFlippedX(true);
+            if (i % 5 == 0) s->setScale(0.6f, 1.3f);
+        }
+        // A clipping node under the panel whose stencil the panel hides: what it clips shows
+        // beside the panel.
+        Sprite* stencil = Sprite::create("stencil.png");
+        stencil->setPosition(200, 500);
+        ClippingNode* clip = ClippingNode::create(stencil);
+        scene_->addChild(clip);
+        Sprite* clipped = Sprite::create("bg.png");
+        clipped->setPosition(100, 400);
+        clip->addChild(clipped);
+        // Hard-edged chips along the panel's edges, from a few pixels inside to a few beyond:
+        // one wrongly taken for covered shows.
+        for (int i = 0; i <= 24; ++i) {
+            const float t = -6 + 0.5f * static_cast<float>(i);
+            const float along = static_cast<float>(i) * 14;
+            for (Vec2 at : {Vec2{579 - 3 + t, 330 + along}, Vec2{189 + 3 - t, 330 + along}, Vec2{220 + along, 732 - 3 + t},
+                            Vec2{220 + along, 292 + 3 - t}}) {
+                Sprite* chip = Sprite::create("chip.png");
+                chip->setPosition(at);
+                scene_->addChild(chip);
+            }
+        }
+        Sprite* panel = Sprite::create("panel.png");
+        panel->setPosition(384, 512);
+        panel->setScale(1.3f, 1.1f);
+        panel->setOpacity(panelOpacity);
+        panel->setBlendFunc(panelBlend);
+        scene_->addChild(panel);
+        Sprite* over = place("soft.png", 350, 500);  // over the panel
+        over->setRotation(20);
+    };
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        scene(255, BlendFunc::ALPHA_PREMULTIPLIED);
+        setFrame(w, h, 768, 1024);
+        for (int f = 0; f < 3; ++f) {
+            drawBoth();
+            EXPECT_EQ(differing(1), 0u);
+            EXPECT_GT(lit(), 100000u);
+        }
+        renderer_->setFastPaths(true);
+        draw();
+        EXPECT_GE(renderer_->coveredLastFrame(), 30u) << "what lies under the background, and the black fill";
+
+        for (auto [opacity, blend] : {std::pair{std::uint8_t(254), BlendFunc::ALPHA_PREMULTIPLIED},
+                                      std::pair{std::uint8_t(255), BlendFunc::ADDITIVE}}) {
+            scene(opacity, blend);
+            setFrame(w, h, 768, 1024);
+            drawBoth();
+            EXPECT_EQ(differing(1), 0u) << int(opacity);
+            EXPECT_GT(lit(), 100000u);
+        }
+    }
+}
+
 } // namespace

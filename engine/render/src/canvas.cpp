@@ -210,7 +210,7 @@ Canvas::~Canvas() {
     }
 }
 
-void Canvas::fill(std::uint32_t p, pixman_op_t op) {
+void Canvas::fillNow(std::uint32_t p, pixman_op_t op) {
     pixman_color_t c{static_cast<std::uint16_t>(((p >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((p >> 8) & 0xFF) * 257),
                      static_cast<std::uint16_t>((p & 0xFF) * 257), static_cast<std::uint16_t>((p >> 24) * 257)};
     pixman_rectangle16_t r{0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_)};
@@ -368,6 +368,14 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     };
     std::vector<Span> spans;
     spans.reserve(static_cast<std::size_t>(box.height()));
+    // The covers above that reach into the box, left to right.
+    std::vector<const Box*> above;
+    if (res_.fast)
+        for (std::size_t k = 0; k < coversAboveCount_; ++k) {
+            const Box& c = coversAbove_[k];
+            if (c.x1 > box.x0 && c.x0 < box.x1 && c.y1 > box.y0 && c.y0 < box.y1) above.push_back(&c);
+        }
+    std::sort(above.begin(), above.end(), [](const Box* a, const Box* b) { return a->x0 < b->x0; });
     for (int y = box.y0; y < box.y1; ++y) {
         double u0, v0;
         inv.apply(box.x0 + 0.5, y + 0.5, u0, v0);
@@ -415,8 +423,22 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
         within(u, du, w << 16);
         within(v, dv, h << 16);
         if (hi <= lo) continue;
-        spans.push_back({y, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi),
-                         static_cast<std::int32_t>(u + lo * du), static_cast<std::int32_t>(v + lo * dv)});
+        // What opaque images drawn later cover of this row is left out (the level map's light
+        // behind its picture).
+        const auto push = [&](std::int64_t a, std::int64_t b) {
+            if (b > a)
+                spans.push_back({y, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
+                                 static_cast<std::int32_t>(u + a * du), static_cast<std::int32_t>(v + a * dv)});
+        };
+        std::int64_t from = lo;
+        for (const Box* c : above) {
+            if (y < c->y0 || y >= c->y1) continue;
+            const std::int64_t c0 = c->x0 - box.x0, c1 = c->x1 - box.x0;
+            if (c1 <= from || c0 >= hi) continue;
+            push(from, std::min<std::int64_t>(c0, hi));
+            from = std::max(from, c1);
+        }
+        push(from, hi);
     }
     if (spans.empty()) return true;
     // Inside a span every sample is a source pixel, so 32 bits hold the steps. Row by row: the
@@ -573,12 +595,13 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     // would take.
     pixman_image_t* stand = nullptr;
     Releaser releaseStand{nullptr};
-    if (image && res_.fast && image->uniform && (translation || axisAligned)) {
+    if (image && res_.fast && image->uniform && (translation || axisAligned) && !clipMask()) {
         stand = pixman_image_create_bits(pixman_image_get_format(src), 1, 1, pixman_image_get_data(src),
                                          pixman_image_get_stride(src));
         releaseStand.img = stand;
         if (stand) pixman_image_set_repeat(stand, PIXMAN_REPEAT_NORMAL);
-    } else if (image && res_.fast && axisAligned) {
+    } else if (image && res_.fast && axisAligned && !clipMask()) {
+        // (Through a clip's mask pixman rounds a copied pixel and a sampled one differently.)
         if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice)) {
             stand = copy->image;
             srcX = box.x0 - (static_cast<int>(std::floor(toDevice.tx)) + copy->offX);
@@ -640,33 +663,56 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     blendPixels(temp, coverage, box, blend);
 }
 
-void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
-    if (!cmd.texture || cmd.texture->missing) return;
-    if (self_ && cmd.texture->pixels.get() == self_) return;
+bool Canvas::prepareImage(const DrawState& state, const ImageCommand& cmd, PreparedImage& p) {
+    if (!cmd.texture || cmd.texture->missing) return false;
+    if (self_ && cmd.texture->pixels.get() == self_) return false;
     // A long strip of thumbnails or a parked sprite costs nothing: not even its lookup.
     if (res_.cull && outside(state, cmd.dest)) {
         ++res_.culled;
-        return;
+        return false;
     }
-    std::shared_ptr<SourceImage> img = res_.images.get(cmd.texture, res_.now);
-    if (!img || !img->image) return;
+    p.img = res_.images.get(cmd.texture, res_.now);
+    if (!p.img || !p.img->image) return false;
+    const SourceImage& img = *p.img;
 
     Rect src = cmd.source;
-    if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, static_cast<float>(img->width), static_cast<float>(img->height));
-    const int sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, img->width);
-    const int sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, img->height);
-    const int sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, img->width);
-    const int sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, img->height);
-    if (sx1 <= sx0 || sy1 <= sy0 || cmd.dest.size.width == 0 || cmd.dest.size.height == 0) return;
+    if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
+    p.sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, img.width);
+    p.sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, img.height);
+    p.sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, img.width);
+    p.sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, img.height);
+    if (p.sx1 <= p.sx0 || p.sy1 <= p.sy0 || cmd.dest.size.width == 0 || cmd.dest.size.height == 0) return false;
 
     // Source pixels (rows down) onto the destination rectangle (node space, y up).
     const double kx = cmd.dest.size.width / src.size.width, ky = cmd.dest.size.height / src.size.height;
     const double dx = cmd.dest.origin.x, dy = cmd.dest.origin.y, dw = cmd.dest.size.width, dh = cmd.dest.size.height;
-    const double offX = (sx0 - src.origin.x) * kx, offY = (sy0 - src.origin.y) * ky;
+    const double offX = (p.sx0 - src.origin.x) * kx, offY = (p.sy0 - src.origin.y) * ky;
     const Affine viewToNode(cmd.flipX ? -kx : kx, 0, 0, cmd.flipY ? ky : -ky, cmd.flipX ? dx + dw - offX : dx + offX,
                             cmd.flipY ? dy + offY : dy + dh - offY);
-    const Affine toDevice = worldToDevice_ * Affine(state.transform) * viewToNode;
+    p.toDevice = worldToDevice_ * Affine(state.transform) * viewToNode;
+    p.alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
+    p.tint = Color3B{cmd.color.r, cmd.color.g, cmd.color.b};
+    p.blend = cmd.blend;
+    return true;
+}
 
+void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
+    if (recording_) {
+        // Nothing to show, and no stencil being built that would count it.
+        if (state.opacity * cmd.color.a <= 0 && bounded(cmd.blend) && !buildingStencil()) return;
+        Op op;
+        op.kind = Op::Kind::Image;
+        if (!prepareImage(state, cmd, op.image)) return;
+        ops_.push_back(std::move(op));
+        return;
+    }
+    PreparedImage p;
+    if (prepareImage(state, cmd, p)) drawPrepared(p);
+}
+
+void Canvas::drawPrepared(const PreparedImage& p) {
+    const std::shared_ptr<SourceImage>& img = p.img;
+    const int sx0 = p.sx0, sy0 = p.sy0, sx1 = p.sx1, sy1 = p.sy1;
     pixman_image_t* view = img->image;
     bool ownView = false;
     if (sx0 != 0 || sy0 != 0 || sx1 != img->width || sy1 != img->height) {
@@ -678,7 +724,6 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         if (!view) return;
         ownView = true;
     }
-    const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
     Box content;
     if (img->contentKnown && res_.cull) {
         // In the view's pixels; an empty box when none of the content is in the source rectangle.
@@ -687,12 +732,12 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         content.y0 = std::clamp(img->contentY0, sy0, sy1) - sy0;
         content.y1 = std::clamp(img->contentY1, sy0, sy1) - sy0;
     }
-    composite(view, sx1 - sx0, sy1 - sy0, toDevice, Color3B{cmd.color.r, cmd.color.g, cmd.color.b}, alpha, cmd.blend,
+    composite(view, sx1 - sx0, sy1 - sy0, p.toDevice, p.tint, p.alpha, p.blend,
               img->contentKnown && res_.cull ? &content : nullptr, img->contentKnown ? img.get() : nullptr, sx0, sy0);
     if (ownView) pixman_image_unref(view);
 }
 
-void Canvas::drawText(const DrawState& state, const TextCommand& cmd) {
+void Canvas::drawTextNow(const DrawState& state, const TextCommand& cmd) {
     const Affine m = worldToDevice_ * Affine(state.transform);
     // Rasterised at the size it shows on the target, in quarter steps so a scaling label does
     // not make a new raster every frame.
@@ -801,7 +846,7 @@ void Canvas::shadeTriangles(pixman_image_t* temp, const Box& box, const std::vec
         if (!written[i]) out[static_cast<std::ptrdiff_t>(i / static_cast<std::size_t>(w)) * stride + static_cast<std::ptrdiff_t>(i % static_cast<std::size_t>(w))] = 0;
 }
 
-void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) {
+void Canvas::drawTrianglesNow(const DrawState& state, const TrianglesCommand& cmd) {
     const std::size_t count = cmd.vertices.size() / 3;
     if (count == 0) return;
     std::shared_ptr<SourceImage> img;
@@ -912,7 +957,7 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
         blendPixels(source, coverage, box, cmd.blend);
 }
 
-void Canvas::beginStencil(float alphaThreshold) {
+void Canvas::beginStencilNow(float alphaThreshold) {
     if (stencilLevel()) {
         // A clipping node inside a stencil: what it draws counts towards that stencil, unclipped.
         clips_.push_back(ClipLevel{nullptr, nullptr, 1, true});
@@ -927,7 +972,7 @@ void Canvas::beginStencil(float alphaThreshold) {
     clips_.push_back(level);
 }
 
-void Canvas::beginClipped(bool inverted) {
+void Canvas::beginClippedNow(bool inverted) {
     if (clips_.empty()) return;
     ClipLevel& level = clips_.back();
     if (level.passThrough || !level.stencil) return;
@@ -949,12 +994,246 @@ void Canvas::beginClipped(bool inverted) {
         }
 }
 
-void Canvas::endClip() {
+void Canvas::endClipNow() {
     if (clips_.empty()) return;
     ClipLevel& level = clips_.back();
     if (level.stencil) pixman_image_unref(level.stencil);
     if (level.mask) pixman_image_unref(level.mask);
     clips_.pop_back();
+}
+
+// ---- Recording, and leaving out what is covered ---------------------------------------------
+
+bool Canvas::buildingStencil() const {
+    return std::find(recordedLevels_.begin(), recordedLevels_.end(), true) != recordedLevels_.end();
+}
+
+void Canvas::fill(std::uint32_t p, pixman_op_t op) {
+    if (!recording_) return fillNow(p, op);
+    Op o;
+    o.kind = Op::Kind::Fill;
+    o.colour = p;
+    o.fillOp = op;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) {
+    if (!recording_) return drawTrianglesNow(state, cmd);
+    if (state.opacity <= 0 && bounded(cmd.blend) && !buildingStencil()) return;
+    Op o;
+    o.kind = Op::Kind::Triangles;
+    o.state = state;
+    o.texture = cmd.texture;
+    o.vertices.assign(cmd.vertices.begin(), cmd.vertices.end());
+    o.blend = cmd.blend;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::drawText(const DrawState& state, const TextCommand& cmd) {
+    if (!recording_) return drawTextNow(state, cmd);
+    if (state.opacity <= 0 && !buildingStencil()) return;
+    Op o;
+    o.kind = Op::Kind::Text;
+    o.state = state;
+    o.text = cmd;
+    o.textString = cmd.text;
+    o.fontString = cmd.fontFile;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::beginStencil(float alphaThreshold) {
+    if (!recording_) return beginStencilNow(alphaThreshold);
+    recordedLevels_.push_back(true);
+    Op o;
+    o.kind = Op::Kind::Stencil;
+    o.threshold = alphaThreshold;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::beginClipped(bool inverted) {
+    if (!recording_) return beginClippedNow(inverted);
+    if (!recordedLevels_.empty()) recordedLevels_.back() = false;
+    Op o;
+    o.kind = Op::Kind::Clipped;
+    o.inverted = inverted;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::endClip() {
+    if (!recording_) return endClipNow();
+    if (!recordedLevels_.empty()) recordedLevels_.pop_back();
+    Op o;
+    o.kind = Op::Kind::EndClip;
+    ops_.push_back(std::move(o));
+}
+
+bool Canvas::reach(const Op& op, Box& box) const {
+    if (op.kind == Op::Kind::Fill) {
+        box = Box{0, 0, width_, height_};
+        return true;
+    }
+    double xs[4], ys[4];
+    int n = 0;
+    if (op.kind == Op::Kind::Image) {
+        const PreparedImage& p = op.image;
+        const double w = p.sx1 - p.sx0, h = p.sy1 - p.sy0;
+        p.toDevice.apply(0, 0, xs[0], ys[0]);
+        p.toDevice.apply(w, 0, xs[1], ys[1]);
+        p.toDevice.apply(w, h, xs[2], ys[2]);
+        p.toDevice.apply(0, h, xs[3], ys[3]);
+        n = 4;
+    } else if (op.kind == Op::Kind::Triangles && !op.vertices.empty()) {
+        const Affine m = worldToDevice_ * Affine(op.state.transform);
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (const Vertex& v : op.vertices) {
+            double x, y;
+            m.apply(v.position.x, v.position.y, x, y);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        xs[0] = xs[3] = minX;
+        xs[1] = xs[2] = maxX;
+        ys[0] = ys[1] = minY;
+        ys[2] = ys[3] = maxY;
+        n = 4;
+    } else {
+        return false;  // text: its raster may reach beyond its box
+    }
+    double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return false;
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    // A pixel of margin: rounding of translations, antialiased edges.
+    box.x0 = static_cast<int>(std::floor(std::max(minX, -2.0))) - 2;
+    box.y0 = static_cast<int>(std::floor(std::max(minY, -2.0))) - 2;
+    box.x1 = static_cast<int>(std::ceil(std::min(maxX, width_ + 2.0))) + 2;
+    box.y1 = static_cast<int>(std::ceil(std::min(maxY, height_ + 2.0))) + 2;
+    return true;
+}
+
+bool Canvas::covers(const Op& op, Box& box) const {
+    if (op.kind != Op::Kind::Image) return false;
+    const PreparedImage& p = op.image;
+    const SourceImage& img = *p.img;
+    if (p.alpha < 1 || !img.contentKnown) return false;
+    // Only blends that leave an opaque source pixel as it is.
+    pixman_op_t pop = PIXMAN_OP_OVER;
+    if (!pixmanOp(p.blend, pop) || (pop != PIXMAN_OP_OVER && pop != PIXMAN_OP_SRC)) return false;
+    const Affine& m = p.toDevice;
+    if (std::fabs(m.b) > 1e-9 || std::fabs(m.c) > 1e-9 || std::fabs(m.det()) < 1e-12) return false;
+    // The opaque rectangle in the view's pixels. Where it reaches the view's edge, the samples
+    // beyond are held to that edge (opaque too) and the covered pixels go out to the placement's
+    // edge; elsewhere a texel in (bilinear samples read the texel beyond) and a pixel more.
+    const int vw = p.sx1 - p.sx0, vh = p.sy1 - p.sy0;
+    const int ox0 = std::max(img.opaqueX0, p.sx0) - p.sx0, ox1 = std::min(img.opaqueX1, p.sx1) - p.sx0;
+    const int oy0 = std::max(img.opaqueY0, p.sy0) - p.sy0, oy1 = std::min(img.opaqueY1, p.sy1) - p.sy0;
+    if (ox1 <= ox0 || oy1 <= oy0) return false;
+    const bool translation = isLinearIdentity(m);
+    // One side: source coordinate `at` (an edge of the view when `edge`), mapped through scale
+    // `k` and offset `t`; `low` for the side the box starts at.
+    const auto side = [&](int at, bool edge, double k, double t, bool low) {
+        if (translation) {
+            const double v = at + std::round(t);
+            return static_cast<int>(edge ? v : low ? v + 1 : v - 1);
+        }
+        const double inset = edge ? 0 : (k > 0) == low ? 1 : -1;
+        const double v = k * (at + inset) + t;
+        if (edge) return static_cast<int>(std::floor(v + 0.5));
+        return low ? static_cast<int>(std::ceil(v)) + 1 : static_cast<int>(std::floor(v)) - 1;
+    };
+    // x: the low device side comes from the source's left edge when the scale is positive.
+    const bool fx = m.a > 0, fy = m.d > 0;
+    const int left = fx ? ox0 : ox1, right = fx ? ox1 : ox0;
+    const bool leftEdge = fx ? ox0 == 0 : ox1 == vw, rightEdge = fx ? ox1 == vw : ox0 == 0;
+    const int top = fy ? oy0 : oy1, bottom = fy ? oy1 : oy0;
+    const bool topEdge = fy ? oy0 == 0 : oy1 == vh, bottomEdge = fy ? oy1 == vh : oy0 == 0;
+    box.x0 = std::max(0, side(left, leftEdge, m.a, m.tx, true));
+    box.x1 = std::min(width_, side(right, rightEdge, m.a, m.tx, false));
+    box.y0 = std::max(0, side(top, topEdge, m.d, m.ty, true));
+    box.y1 = std::min(height_, side(bottom, bottomEdge, m.d, m.ty, false));
+    return !box.empty();
+}
+
+void Canvas::flush() {
+    std::vector<Op> ops;
+    ops.swap(ops_);
+    recordedLevels_.clear();
+    // Which ops draw unclipped into the target (only those can cover), and which build a stencil
+    // (never left out).
+    std::vector<std::uint8_t> building(ops.size(), 0), clipped(ops.size(), 0);
+    {
+        std::vector<bool> levels;  // true: building that level's stencil
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            switch (ops[i].kind) {
+            case Op::Kind::Stencil: levels.push_back(true); break;
+            case Op::Kind::Clipped:
+                if (!levels.empty()) levels.back() = false;
+                break;
+            case Op::Kind::EndClip:
+                if (!levels.empty()) levels.pop_back();
+                break;
+            default: break;
+            }
+            building[i] = std::find(levels.begin(), levels.end(), true) != levels.end();
+            clipped[i] = !levels.empty();
+        }
+    }
+    // From the top down: an op whose reach lies inside a box an op above covers is left out.
+    covers_.clear();
+    constexpr std::size_t kMaxCovers = 16;
+    constexpr long kMinCoverPixels = 64 * 64;
+    for (std::size_t k = ops.size(); k-- > 0;) {
+        Op& op = ops[k];
+        op.coversAbove = covers_.size();
+        if (building[k]) continue;
+        Box r;
+        if (!covers_.empty() && reach(op, r)) {
+            for (const Box& c : covers_)
+                if (r.x0 >= c.x0 && r.y0 >= c.y0 && r.x1 <= c.x1 && r.y1 <= c.y1) {
+                    op.skip = true;
+                    break;
+                }
+        }
+        if (op.skip) {
+            ++res_.covered;
+            continue;
+        }
+        // A small cover is hardly worth the tests.
+        Box c;
+        if (clipped[k] || !covers(op, c)) continue;
+        const auto area = [](const Box& b) { return static_cast<long>(b.width()) * b.height(); };
+        if (area(c) < kMinCoverPixels) continue;
+        // Once full, no more: the ops above count on the ones they were given staying put.
+        if (covers_.size() < kMaxCovers) covers_.push_back(c);
+    }
+    for (Op& op : ops) {
+        if (op.skip) continue;
+        coversAbove_ = covers_.data();
+        coversAboveCount_ = op.coversAbove;
+        switch (op.kind) {
+        case Op::Kind::Image: drawPrepared(op.image); break;
+        case Op::Kind::Triangles:
+            drawTrianglesNow(op.state, TrianglesCommand{op.texture, op.vertices, op.blend});
+            break;
+        case Op::Kind::Text:
+            op.text.text = op.textString;
+            op.text.fontFile = op.fontString;
+            drawTextNow(op.state, op.text);
+            break;
+        case Op::Kind::Stencil: beginStencilNow(op.threshold); break;
+        case Op::Kind::Clipped: beginClippedNow(op.inverted); break;
+        case Op::Kind::EndClip: endClipNow(); break;
+        case Op::Kind::Fill: fillNow(op.colour, op.fillOp); break;
+        }
+    }
+    coversAbove_ = nullptr;
+    coversAboveCount_ = 0;
 }
 
 } // namespace zel::render

@@ -151,6 +151,11 @@ public:
     // Covers the whole target with a premultiplied colour.
     void fill(std::uint32_t premultipliedArgb, pixman_op_t op);
 
+    // While recording, draws are kept and run at flush(), leaving out what an opaque image drawn
+    // later wholly covers (a frame's drawing; a render texture's is drawn at once).
+    void record(bool on) { recording_ = on; }
+    void flush();
+
 private:
     struct Box {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -195,6 +200,54 @@ private:
                                  float alpha);
     pixman_image_t* clipMask() const;
     ClipLevel* stencilLevel();
+
+    // An image command worked out as far as its placement.
+    struct PreparedImage {
+        std::shared_ptr<SourceImage> img;
+        int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+        Affine toDevice;
+        float alpha = 1;
+        Color3B tint;
+        BlendFunc blend;
+    };
+    struct Op {
+        enum class Kind { Image, Triangles, Text, Stencil, Clipped, EndClip, Fill } kind = Kind::Image;
+        PreparedImage image;
+        DrawState state;
+        TextureHandle texture;
+        std::vector<Vertex> vertices;
+        BlendFunc blend;
+        TextCommand text;
+        std::string textString, fontString;
+        float threshold = 1;
+        bool inverted = false;
+        std::uint32_t colour = 0;
+        pixman_op_t fillOp = PIXMAN_OP_SRC;
+        bool skip = false;
+        std::size_t coversAbove = 0;  // how many of flush's covers come after this op
+    };
+    bool prepareImage(const DrawState& state, const ImageCommand& cmd, PreparedImage& p);
+    void drawPrepared(const PreparedImage& p);
+    void drawTrianglesNow(const DrawState& state, const TrianglesCommand& cmd);
+    void drawTextNow(const DrawState& state, const TextCommand& cmd);
+    void beginStencilNow(float alphaThreshold);
+    void beginClippedNow(bool inverted);
+    void endClipNow();
+    void fillNow(std::uint32_t premultipliedArgb, pixman_op_t op);
+    bool buildingStencil() const;
+    // The device pixels an op can change, and (for an opaque image drawn unclipped) those it
+    // wholly covers; false when not known.
+    bool reach(const Op& op, Box& box) const;
+    bool covers(const Op& op, Box& box) const;
+
+    bool recording_ = false;
+    std::vector<Op> ops_;
+    // While recording: what is being built at each clip level (true: a stencil).
+    std::vector<bool> recordedLevels_;
+    // Device boxes that opaque images drawn later cover wholly; while an op runs, the ones above it.
+    std::vector<Box> covers_;
+    const Box* coversAbove_ = nullptr;
+    std::size_t coversAboveCount_ = 0;
 
     Resources& res_;
     pixman_image_t* target_;
