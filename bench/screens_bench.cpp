@@ -1,12 +1,14 @@
 // Drawing cost of every screen a child can reach, at the tablet's 768 × 1024 and a phone's
 // 1080 × 1920, each frame set against the yardstick: pixman putting one full translucent image of
-// the frame's size over the frame, timed in the same run. The game runs on the stand-in pack and
+// the frame's size over the frame, timed right after each frame (the ratio given is the median of
+// the frames' ratios, so a busy machine slows both alike). The game runs on the stand-in pack and
 // gets to each screen through the harness as a child does (taps, the back key, time passing);
 // between two drawn frames one frame of the game runs, untimed.
 //
-// A screen is one line of `kScreens`; every story level whose activity this build has joins on
-// its own. Targets: a drawn frame ≤ 3.2 × the yardstick (the level map ≤ 4 ×). The table at the
-// end gives the ratios; `--benchmark_filter` picks screens as usual.
+// A screen is one line of the table in `screens()`; every story level whose activity this build
+// has joins on its own. Targets: a drawn frame ≤ 3.2 × the yardstick (the level map ≤ 4 ×). The
+// table at the end gives the ratios; `--benchmark_filter` picks screens as usual, and
+// ZELVORA_BENCH_SHOTS=DIR keeps the last frame of each.
 #include "app/globals.h"
 #include "app/screen.h"
 #include "bench_support.h"
@@ -177,6 +179,16 @@ fs::path packDir() {
 #endif
 }
 
+// The whole process: the game, its decoded images and copies, and the frame.
+double residentMegabytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
@@ -241,7 +253,7 @@ void drawScreen(benchmark::State& state, const ScreenCase& c, int w, int h) {
     renderer.drawCurrent();  // decode and cache before timing
     yardstick.draw();
     using Clock = std::chrono::steady_clock;
-    std::vector<double> drawn, yard;
+    std::vector<double> drawn, yard, ratio;
     int frame = 0;
     for (auto _ : state) {
         if (c.step) c.step(session, frame);
@@ -255,20 +267,22 @@ void drawScreen(benchmark::State& state, const ScreenCase& c, int w, int h) {
         const auto t2 = Clock::now();
         drawn.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         yard.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        if (yard.back() > 0) ratio.push_back(drawn.back() / yard.back());
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     if (session.sceneClass() != c.screen) {
         state.SkipWithError(("the screen was left: running " + session.sceneClass()).c_str());
         return;
     }
-    const double d = median(drawn), y = median(yard);
+    const double d = median(drawn), y = median(yard), r = median(ratio);
     state.counters["frame_ms"] = d;
     state.counters["yardstick_ms"] = y;
-    state.counters["ratio"] = y > 0 ? d / y : 0;
+    state.counters["ratio"] = r;
     state.counters["target"] = c.target;
+    state.counters["rss_MB"] = residentMegabytes();
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     if (!g_results.count(c.name)) g_order.push_back(c.name);
-    g_results[c.name][size] = {y > 0 ? d / y : 0, c.target};
+    g_results[c.name][size] = {r, c.target};
     // To see what was measured: ZELVORA_BENCH_SHOTS=DIR
     if (const char* dir = std::getenv("ZELVORA_BENCH_SHOTS")) {
         std::string file = c.name + "-" + size + ".png";

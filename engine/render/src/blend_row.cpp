@@ -34,6 +34,8 @@ void overRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t 
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        // Four clear pixels leave the target as it is (the gaps between a light's rays).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i lo = overLanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), op, scale);
         const __m128i hi = overLanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), op, scale);
@@ -51,7 +53,11 @@ void overRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t 
     const uint16x8_t op = vdupq_n_u16(static_cast<std::uint16_t>(opacity));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const uint8x16_t s8 = vreinterpretq_u8_u32(vld1q_u32(src + i));
+        const uint32x4_t raw = vld1q_u32(src + i);
+        // Four clear pixels leave the target as it is (the gaps between a light's rays).
+        if ((vgetq_lane_u32(raw, 0) | vgetq_lane_u32(raw, 1) | vgetq_lane_u32(raw, 2) | vgetq_lane_u32(raw, 3)) == 0)
+            continue;
+        const uint8x16_t s8 = vreinterpretq_u8_u32(raw);
         const uint8x16_t d8 = vreinterpretq_u8_u32(vld1q_u32(dst + i));
         uint16x8_t slo = vmovl_u8(vget_low_u8(s8)), shi = vmovl_u8(vget_high_u8(s8));
         if (scale) {
