@@ -234,4 +234,37 @@ TEST_F(FastPathsTest, WhatAnOpaqueImageCoversIsNotDrawn) {
     }
 }
 
+// Stencils are drawn into images kept from frame to frame and cleared where they were drawn on:
+// nothing of one clip's stencil is left for the next, inverted (which touches every pixel) or not.
+TEST_F(FastPathsTest, AStencilLeavesNothingForTheNextClip) {
+    writeSolid(asset("red.png"), kSize, kSize, rgba(255, 0, 0));
+    writeSolid(asset("square.png"), 40, 40, rgba(255, 255, 255));
+    const auto clipAt = [&](float x, float y, bool inverted) {
+        Sprite* stencil = Sprite::create("square.png");
+        stencil->setPosition(x, y);
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setInverted(inverted);
+        Sprite* red = Sprite::create("red.png");
+        red->setAnchorPoint({0, 0});
+        clip->addChild(red);
+        scene_->addChild(clip);
+        return clip;
+    };
+    ClippingNode* first = clipAt(50, 50, true);
+    draw();
+    EXPECT_TRUE(near(at(50, 50), rgba(0, 0, 0), 0));
+    EXPECT_TRUE(near(at(150, 150), rgba(255, 0, 0), 0));
+    first->removeFromParent();
+    ClippingNode* second = clipAt(50, 50, false);
+    clipAt(150, 150, false);
+    draw();
+    EXPECT_TRUE(near(at(50, 50), rgba(255, 0, 0), 0));
+    EXPECT_TRUE(near(at(150, 150), rgba(255, 0, 0), 0));
+    EXPECT_TRUE(near(at(150, 50), rgba(0, 0, 0), 0)) << "nothing left of the inverted stencil";
+    second->removeFromParent();
+    draw();
+    EXPECT_TRUE(near(at(50, 50), rgba(0, 0, 0), 0)) << "nothing left of the square that was here";
+    EXPECT_TRUE(near(at(150, 150), rgba(255, 0, 0), 0));
+}
+
 } // namespace

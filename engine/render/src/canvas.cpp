@@ -205,9 +205,46 @@ std::optional<Rect> Canvas::visibleWorldRect() const {
 
 Canvas::~Canvas() {
     for (ClipLevel& l : clips_) {
-        if (l.stencil) pixman_image_unref(l.stencil);
-        if (l.mask) pixman_image_unref(l.mask);
+        if (l.stencil) giveBack(l.stencil, l.dirty);
+        if (l.mask) giveBack(l.mask, l.dirty);
     }
+}
+
+pixman_image_t* Canvas::takeStencil() {
+    while (!res_.stencils.empty()) {
+        pixman_image_t* a8 = res_.stencils.back();
+        res_.stencils.pop_back();
+        if (pixman_image_get_width(a8) == width_ && pixman_image_get_height(a8) == height_) return a8;
+        pixman_image_unref(a8);
+    }
+    return newA8(width_, height_);
+}
+
+void Canvas::giveBack(pixman_image_t* a8, const Box& dirty) {
+    constexpr std::size_t kPool = 4;
+    if (res_.stencils.size() >= kPool) {
+        pixman_image_unref(a8);
+        return;
+    }
+    if (!dirty.empty()) {
+        auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
+        const int stride = pixman_image_get_stride(a8);
+        for (int y = dirty.y0; y < dirty.y1; ++y)
+            std::fill_n(data + static_cast<std::ptrdiff_t>(y) * stride + dirty.x0, dirty.width(), std::uint8_t{0});
+    }
+    res_.stencils.push_back(a8);
+}
+
+void Canvas::markDirty(ClipLevel& level, const Box& box) const {
+    // Polygons are cut a pixel outside their box; a pixel more for their edges.
+    const Box b{std::max(0, box.x0 - 2), std::max(0, box.y0 - 2), std::min(width_, box.x1 + 2), std::min(height_, box.y1 + 2)};
+    if (b.empty()) return;
+    if (level.dirty.empty()) {
+        level.dirty = b;
+        return;
+    }
+    level.dirty = Box{std::min(level.dirty.x0, b.x0), std::min(level.dirty.y0, b.y0), std::max(level.dirty.x1, b.x1),
+                      std::max(level.dirty.y1, b.y1)};
 }
 
 void Canvas::fillNow(std::uint32_t p, pixman_op_t op) {
@@ -328,6 +365,7 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
         toDevice.apply(sw, sh, x[2], y[2]);
         toDevice.apply(0, sh, x[3], y[3]);
         addPolygon(level->stencil, x, y, 4, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        markDirty(*level, box);
         return;
     }
     pixman_image_t* alpha = newA8(box.width(), box.height());
@@ -341,6 +379,7 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
     threshold(alpha, level->threshold);
     pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
                              box.height());
+    markDirty(*level, box);
 }
 
 bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
@@ -896,6 +935,7 @@ void Canvas::drawTrianglesNow(const DrawState& state, const TrianglesCommand& cm
         if (level->threshold >= 1 || first.a / 255.0f > level->threshold)
             for (std::size_t t = 0; t < count; ++t)
                 addPolygon(level->stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        markDirty(*level, box);
         return;
     }
     if (!level && state.opacity <= 0 && bounded(cmd.blend)) return;
@@ -949,6 +989,7 @@ void Canvas::drawTrianglesNow(const DrawState& state, const TrianglesCommand& cm
         threshold(a8, level->threshold);
         pixman_image_composite32(PIXMAN_OP_ADD, a8, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
                                  box.height());
+        markDirty(*level, box);
         return;
     }
     if (direct)
@@ -964,7 +1005,7 @@ void Canvas::beginStencilNow(float alphaThreshold) {
         return;
     }
     ClipLevel level;
-    level.stencil = newA8(width_, height_);
+    level.stencil = takeStencil();
     level.threshold = alphaThreshold;
     if (!level.stencil) {
         level.passThrough = true;
@@ -985,7 +1026,9 @@ void Canvas::beginClippedNow(bool inverted) {
             std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
             for (int x = 0; x < width_; ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
         }
+        level.dirty = Box{0, 0, width_, height_};
     }
+    // (Masking by an enclosing clip only lowers values: what was clear stays clear.)
     // Inside an enclosing clip, only what both let through shows.
     for (auto it = std::next(clips_.rbegin()); it != clips_.rend(); ++it)
         if (it->mask) {
@@ -997,8 +1040,8 @@ void Canvas::beginClippedNow(bool inverted) {
 void Canvas::endClipNow() {
     if (clips_.empty()) return;
     ClipLevel& level = clips_.back();
-    if (level.stencil) pixman_image_unref(level.stencil);
-    if (level.mask) pixman_image_unref(level.mask);
+    if (level.stencil) giveBack(level.stencil, level.dirty);
+    if (level.mask) giveBack(level.mask, level.dirty);
     clips_.pop_back();
 }
 

@@ -115,6 +115,12 @@ struct Resources {
     ImageCache images;
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
+    // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
+    // every frame): allocated once, cleared where they were drawn on.
+    std::vector<pixman_image_t*> stencils;
+    ~Resources() {
+        for (pixman_image_t* s : stencils) pixman_image_unref(s);
+    }
     std::uint64_t now = 0;               // frames drawn, for the caches' ages
     // Images wholly outside the target are skipped before they are looked up; `culled` counts
     // them since the renderer last reset it.
@@ -168,7 +174,12 @@ private:
         pixman_image_t* mask = nullptr;     // effective mask once clipped drawing starts
         float threshold = 1;
         bool passThrough = false;           // a clip inside a stencil: its children add to that stencil
+        Box dirty;                          // what may be non-zero in stencil / mask
     };
+    // A frame-sized, cleared a8 image from the pool (or new), and back to it, cleared.
+    pixman_image_t* takeStencil();
+    void giveBack(pixman_image_t* a8, const Box& dirty);
+    void markDirty(ClipLevel& level, const Box& box) const;
 
     // Draws the `sw`×`sh` image `src` placed by `toDevice` (source pixels → device pixels).
     // Nearest-sampled premultiplied OVER of a large rotated image; false when the case is not one
