@@ -486,17 +486,15 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     const auto du32 = static_cast<std::int32_t>(du), dv32 = static_cast<std::int32_t>(dv);
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(img);
     const auto words = static_cast<std::int32_t>(srcStride / 4);
-    constexpr std::int32_t kBand = 256;
-    std::uint32_t gathered[kBand];
-    for (std::int32_t b0 = 0; b0 < box.x1 - box.x0; b0 += kBand) {
-        const std::int32_t b1 = b0 + kBand;
-        for (const Span& sp : spans) {
-            const std::int32_t i0 = std::max(sp.lo, b0), i1 = std::min(sp.hi, b1);
-            if (i1 <= i0) continue;
-            std::int32_t uu = sp.u + (i0 - sp.lo) * du32, vv = sp.v + (i0 - sp.lo) * dv32;
-            const int n = i1 - i0;
+    constexpr std::int32_t kChunk = 256;
+    std::uint32_t gathered[kChunk];
+    for (const Span& sp : spans) {
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + sp.y * dstStride) + box.x0;
+        std::int32_t uu = sp.u, vv = sp.v;
+        for (std::int32_t i = sp.lo; i < sp.hi; i += kChunk) {
+            const int n = std::min(kChunk, sp.hi - i);
             for (int k = 0; k < n; ++k, uu += du32, vv += dv32) gathered[k] = pixels[(vv >> 16) * words + (uu >> 16)];
-            overRow(reinterpret_cast<std::uint32_t*>(dst + sp.y * dstStride) + box.x0 + i0, gathered, n, opacity);
+            overRow(row + i, gathered, n, opacity);
         }
     }
     return true;
