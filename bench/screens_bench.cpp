@@ -7,8 +7,9 @@
 //
 // A screen is one line of the table in `screens()`; every story level whose activity this build
 // has joins on its own. Targets: a drawn frame ≤ 3.2 × the yardstick (the level map ≤ 4 ×). The
-// table at the end gives the ratios; `--benchmark_filter` picks screens as usual, and
-// ZELVORA_BENCH_SHOTS=DIR keeps the last frame of each.
+// table at the end gives the ratios; `--benchmark_filter` picks screens as usual,
+// ZELVORA_BENCH_SHOTS=DIR keeps the last frame of each, and ZELVORA_BENCH_GENERAL=1 draws with
+// the renderer's general paths only.
 #include "app/globals.h"
 #include "app/screen.h"
 #include "bench_support.h"
@@ -243,6 +244,8 @@ void drawScreen(benchmark::State& state, const ScreenCase& c, int w, int h) {
     o.frameHeight = h;
     game::Session session(o);
     zel::SoftwareRenderer renderer;  // before launch: labels take their real sizes
+    // ZELVORA_BENCH_GENERAL=1: the general paths only, to see what the faster ones save.
+    if (const char* general = std::getenv("ZELVORA_BENCH_GENERAL"); general && *general == '1') renderer.setFastPaths(false);
     session.launch();
     Walk walk{session};
     if (!c.reach(walk)) {

@@ -98,10 +98,10 @@ TEST_F(FastPathsTest, RotatedSpansGiveTheTestedLoopsPixels) {
     }
 }
 
-// At a phone's frame every image is scaled. One drawn at the same scale frame after frame is
-// scaled once and then copied; moved by whole pixels it keeps its copy, scaled anew it gets a new
-// one; a uniform translucent image is drawn from its one pixel. Frame after frame, the pixels of
-// the general path.
+// At a phone's frame every image is scaled. One drawn at the same place and scale frame after
+// frame is scaled once and then copied (over the edges of the frame too); moved or scaled anew it
+// gets a new copy; a uniform translucent image is drawn from its one pixel. Frame after frame,
+// the pixels of the general path.
 TEST_F(FastPathsTest, ScaledCopiesAndUniformImagesGiveTheGeneralPathsPixels) {
     setFrame(1080, 1920, 768, 1024);
     writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
@@ -125,6 +125,17 @@ TEST_F(FastPathsTest, ScaledCopiesAndUniformImagesGiveTheGeneralPathsPixels) {
         if (i % 7 == 0) s->setColor({255, 128, 40});
         scene_->addChild(s);
         sprites.push_back(s);
+    }
+    // An opaque picture shown faded and one tinted (a video frame fading in, a darkened panel).
+    for (auto [opacity, tint] : {std::pair{std::uint8_t(150), Color3B::WHITE}, std::pair{std::uint8_t(255), Color3B{200, 120, 90}},
+                                 std::pair{std::uint8_t(77), Color3B{90, 200, 255}}}) {
+        Sprite* faded = Sprite::create("bg.png");
+        faded->setPosition(300 + opacity, 400 + tint.r);
+        faded->setScale(0.4f + opacity / 400.0f, 0.6f);
+        faded->setOpacity(opacity);
+        faded->setColor(tint);
+        scene_->addChild(faded);
+        sprites.push_back(faded);
     }
     Sprite* shade = Sprite::create("shade.png");
     shade->setPosition(384, 512);

@@ -505,9 +505,8 @@ ScaledCopy::~ScaledCopy() {
 }
 
 ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0, int sy0, int sw, int sh,
-                               const Affine& toDevice) {
-    const double nx = std::floor(toDevice.tx), ny = std::floor(toDevice.ty);
-    const ScaledCopy::Key key{sx0, sy0, sw, sh, toDevice.a, toDevice.d, toDevice.tx - nx, toDevice.ty - ny};
+                               const Affine& toDevice, const Box& placed) {
+    const ScaledCopy::Key key{sx0, sy0, sw, sh, toDevice.a, toDevice.d, toDevice.tx, toDevice.ty};
     ScaledCopy* found = nullptr;
     for (const auto& c : image.scaled)
         if (c->key == key) found = c.get();
@@ -526,32 +525,25 @@ ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0,
     }
     if (!found->image) {
         if (found->seen >= res_.now) return nullptr;  // only this frame so far
-        // The pixels whose centres the placement covers, as the general path works them out, in
-        // device pixels from (nx, ny); the placement's samples are the same wherever it lies.
-        const double x0 = key.fx + std::min(0.0, key.a * sw), x1 = key.fx + std::max(0.0, key.a * sw);
-        const double y0 = key.fy + std::min(0.0, key.d * sh), y1 = key.fy + std::max(0.0, key.d * sh);
-        const int cx0 = static_cast<int>(std::floor(x0 + 0.5)), cx1 = static_cast<int>(std::floor(x1 + 0.5));
-        const int cy0 = static_cast<int>(std::floor(y0 + 0.5)), cy1 = static_cast<int>(std::floor(y1 + 0.5));
-        const long w = cx1 - cx0, h = cy1 - cy0;
-        // Larger than twice the frame: a zoom, not a resting image.
-        if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || w * h > 2L * width_ * height_) return nullptr;
+        // The placement's pixels on the target, sampled with the very transform the general path
+        // gives pixman (so the same fixed-point steps and the same samples).
+        const int w = placed.width(), h = placed.height();
         const pixman_format_code_t format =
             pixman_image_get_format(src) == PIXMAN_x8r8g8b8 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
-        pixman_image_t* copy = pixman_image_create_bits(format, static_cast<int>(w), static_cast<int>(h), nullptr,
-                                                        static_cast<int>(w) * 4);
+        pixman_image_t* copy = pixman_image_create_bits(format, w, h, nullptr, w * 4);
         if (!copy) return nullptr;
-        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, nx + cx0, ny + cy0))) {
+        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0))) {
             pixman_image_unref(copy);
             return nullptr;
         }
         pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, copy, 0, 0, 0, 0, 0, 0, static_cast<int>(w), static_cast<int>(h));
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
         clearTransform(src);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
         found->image = copy;
-        found->offX = cx0;
-        found->offY = cy0;
+        found->offX = placed.x0;
+        found->offY = placed.y0;
     }
     found->seen = res_.now;
     return found;
@@ -639,10 +631,10 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         if (stand) pixman_image_set_repeat(stand, PIXMAN_REPEAT_NORMAL);
     } else if (image && res_.fast && axisAligned && !clipMask()) {
         // (Through a clip's mask pixman rounds a copied pixel and a sampled one differently.)
-        if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice)) {
+        if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed)) {
             stand = copy->image;
-            srcX = box.x0 - (static_cast<int>(std::floor(toDevice.tx)) + copy->offX);
-            srcY = box.y0 - (static_cast<int>(std::floor(toDevice.ty)) + copy->offY);
+            srcX = box.x0 - copy->offX;
+            srcY = box.y0 - copy->offY;
         }
     }
     if (stand) {

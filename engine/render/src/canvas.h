@@ -38,18 +38,18 @@ struct Affine {
     }
 };
 
-// An image (or a rectangle of one) kept scaled to the device as some placement samples it: an
-// image drawn at one scale frame after frame is sampled once, then copied. The key is what fixes
-// the samples: the rectangle, the scale, and where the placement falls within a device pixel.
+// An image (or a rectangle of one) kept scaled as one placement samples it, over the target
+// pixels that placement covers: an image drawn at one place and scale frame after frame is
+// sampled once, then copied. The key is the placement: the rectangle and the transform.
 struct ScaledCopy {
     struct Key {
         int sx0 = 0, sy0 = 0, sw = 0, sh = 0;
-        double a = 0, d = 0, fx = 0, fy = 0;
+        double a = 0, d = 0, tx = 0, ty = 0;
         bool operator==(const Key&) const = default;
     };
     Key key;
     pixman_image_t* image = nullptr;  // null while the key has been seen only once
-    int offX = 0, offY = 0;           // the copy's first pixel, from floor of the placement
+    int offX = 0, offY = 0;           // the target pixel of the copy's first
     std::uint64_t seen = 0;           // the frame it was last drawn (or seen) in
     ScaledCopy() = default;
     ScaledCopy(const ScaledCopy&) = delete;
@@ -193,10 +193,10 @@ private:
     void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
                    const BlendFunc& blend, const Box* content = nullptr, SourceImage* image = nullptr, int sx0 = 0,
                    int sy0 = 0);
-    // The copy of `image` scaled as `toDevice` places it, once it has been placed so before;
-    // null otherwise.
+    // The copy of `image` scaled as `toDevice` places it over the target pixels `placed`, once
+    // it has been placed so in an earlier frame; null otherwise.
     ScaledCopy* scaledCopy(SourceImage& image, pixman_image_t* src, int sx0, int sy0, int sw, int sh,
-                           const Affine& toDevice);
+                           const Affine& toDevice, const Box& placed);
     void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box);
     // Per-pixel colours (and texels) interpolated across triangles whose vertices differ.
     void shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,
