@@ -278,4 +278,34 @@ TEST_F(FastPathsTest, AStencilLeavesNothingForTheNextClip) {
     EXPECT_TRUE(near(at(150, 150), rgba(255, 0, 0), 0));
 }
 
+// Inside a rectangular clip (a scroll view's) the mask lets everything through: what lies wholly
+// inside it is drawn as if unclipped, scaled copies and all; what crosses its edge through the
+// mask. The general path's pixels either way.
+TEST_F(FastPathsTest, InsideARectangularClipTheFasterPathsStayOpen) {
+    setFrame(1080, 1920, 768, 1024);
+    writePng(asset("soft.png"), 96, 64, [](int x, int y) {
+        const int a = std::min({x, y, 95 - x, 63 - y, 8}) * 31;
+        return rgba(40 + x * 2, 255 - y * 3, (x * y) & 0xFF, a);
+    });
+    writePng(asset("photo.png"), 120, 90, [](int x, int y) { return rgba(x * 2, y * 2, (x * y) & 0xFF); });
+    writeSolid(asset("window.png"), 100, 100, rgba(255, 255, 255));
+    Sprite* window = Sprite::create("window.png");
+    window->setPosition(384, 300);
+    window->setScale(6.1f, 2.3f);
+    ClippingNode* clip = ClippingNode::create(window);
+    scene_->addChild(clip);
+    for (int i = 0; i < 24; ++i) {
+        Sprite* s = Sprite::create(i % 2 ? "soft.png" : "photo.png");
+        s->setPosition(90 + static_cast<float>(i % 8) * 85, 200 + static_cast<float>(i / 8) * 95);  // some across the edges
+        s->setScale(0.9f + static_cast<float>(i % 3) * 0.2f);
+        if (i % 5 == 0) s->setOpacity(140);
+        clip->addChild(s);
+    }
+    for (int f = 0; f < 3; ++f) {
+        drawBoth();
+        EXPECT_EQ(differing(0), 0u) << "frame " << f;
+    }
+    EXPECT_GT(lit(), 100000u);
+}
+
 } // namespace

@@ -292,6 +292,18 @@ bool Canvas::outside(const DrawState& state, const Rect& dest) const {
     return maxX < -kCullMargin || maxY < -kCullMargin || minX > width_ + kCullMargin || minY > height_ + kCullMargin;
 }
 
+pixman_image_t* Canvas::clipMaskOver(const Box& box) const {
+    for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
+        if (it->mask) {
+            const Box& in = it->solid;
+            // A mask of 255 changes nothing a source gives: the unmasked paths give the same.
+            if (!in.empty() && box.x0 >= in.x0 && box.y0 >= in.y0 && box.x1 <= in.x1 && box.y1 <= in.y1 && res_.fast)
+                return nullptr;
+            return it->mask;
+        }
+    return nullptr;
+}
+
 pixman_image_t* Canvas::clipMask() const {
     for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
         if (it->mask) return it->mask;
@@ -624,12 +636,13 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     // would take.
     pixman_image_t* stand = nullptr;
     Releaser releaseStand{nullptr};
-    if (image && res_.fast && image->uniform && (translation || axisAligned) && !clipMask()) {
+    pixman_image_t* const clip = clipMaskOver(box);
+    if (image && res_.fast && image->uniform && (translation || axisAligned) && !clip) {
         stand = pixman_image_create_bits(pixman_image_get_format(src), 1, 1, pixman_image_get_data(src),
                                          pixman_image_get_stride(src));
         releaseStand.img = stand;
         if (stand) pixman_image_set_repeat(stand, PIXMAN_REPEAT_NORMAL);
-    } else if (image && res_.fast && axisAligned && !clipMask()) {
+    } else if (image && res_.fast && axisAligned && !clip) {
         // (Through a clip's mask pixman rounds a copied pixel and a sampled one differently.)
         if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed)) {
             stand = copy->image;
@@ -664,7 +677,6 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     const bool tinted = !(tint == Color3B::WHITE);
     const float a = std::min(alpha, 1.0f);
 
-    pixman_image_t* clip = clipMask();
     if (mapped && bounded(blend) && !tinted && (a >= 1 || !clip)) {
         pixman_image_t* opacity = a < 1 ? solid(Color3B::WHITE, a, false) : nullptr;
         Releaser release{opacity};
@@ -1019,12 +1031,36 @@ void Canvas::beginClippedNow(bool inverted) {
         level.dirty = Box{0, 0, width_, height_};
     }
     // (Masking by an enclosing clip only lowers values: what was clear stays clear.)
+    struct FindSolid {
+        Canvas& canvas;
+        ClipLevel& level;
+        bool inverted;
+        ~FindSolid() {
+            if (!inverted && canvas.res_.fast) canvas.findSolid(level);
+        }
+    } findSolid{*this, level, inverted};
     // Inside an enclosing clip, only what both let through shows.
     for (auto it = std::next(clips_.rbegin()); it != clips_.rend(); ++it)
         if (it->mask) {
             pixman_image_composite32(PIXMAN_OP_IN_REVERSE, it->mask, nullptr, level.mask, 0, 0, 0, 0, 0, 0, width_, height_);
             break;
         }
+}
+
+void Canvas::findSolid(ClipLevel& level) const {
+    // A rectangle drawn as the stencil (a scroll view's): the written area a few pixels in, if
+    // every mask pixel there is 255.
+    level.solid = Box{};
+    const Box& d = level.dirty;
+    const Box in{d.x0 + 3, d.y0 + 3, d.x1 - 3, d.y1 - 3};
+    if (in.empty() || static_cast<long>(in.width()) * in.height() < 64 * 64) return;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(level.mask));
+    const int stride = pixman_image_get_stride(level.mask);
+    for (int y = in.y0; y < in.y1; ++y) {
+        const std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        if (!std::all_of(row + in.x0, row + in.x1, [](std::uint8_t v) { return v == 255; })) return;
+    }
+    level.solid = in;
 }
 
 void Canvas::endClipNow() {

@@ -175,7 +175,12 @@ private:
         float threshold = 1;
         bool passThrough = false;           // a clip inside a stencil: its children add to that stencil
         Box dirty;                          // what may be non-zero in stencil / mask
+        Box solid;                          // a box where the mask is known to be 255 throughout
     };
+    // The mask clipped drawing over `box` goes through: none where the innermost clip lets all
+    // of the box through (inside a scroll view, say), which keeps the faster paths open.
+    pixman_image_t* clipMaskOver(const Box& box) const;
+    void findSolid(ClipLevel& level) const;
     // A frame-sized, cleared a8 image from the pool (or new), and back to it, cleared.
     pixman_image_t* takeStencil();
     void giveBack(pixman_image_t* a8, const Box& dirty);
