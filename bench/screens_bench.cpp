@@ -205,7 +205,7 @@ public:
                 const std::uint32_t a = 64 + static_cast<std::uint32_t>((x + y) % 128);
                 const std::uint32_t r = (static_cast<std::uint32_t>(x) & 0xFF) * a / 255, g = (static_cast<std::uint32_t>(y) & 0xFF) * a / 255;
                 over_[static_cast<std::size_t>(y) * w + x] = a << 24 | r << 16 | g << 8 | (a / 2);
-                frame_[static_cast<std::size_t>(y) * w + x] = 0xFF000000u | static_cast<std::uint32_t>(x * 7 + y * 3) & 0xFFFFFFu;
+                frame_[static_cast<std::size_t>(y) * w + x] = 0xFF000000u | (static_cast<std::uint32_t>(x * 7 + y * 3) & 0xFFFFFFu);
             }
         dst_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, frame_.data(), w * 4);
         src_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, over_.data(), w * 4);

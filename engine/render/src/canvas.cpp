@@ -1003,7 +1003,7 @@ void Canvas::drawTrianglesNow(const DrawState& state, const TrianglesCommand& cm
 void Canvas::beginStencilNow(float alphaThreshold) {
     if (stencilLevel()) {
         // A clipping node inside a stencil: what it draws counts towards that stencil, unclipped.
-        clips_.push_back(ClipLevel{nullptr, nullptr, 1, true});
+        clips_.push_back(ClipLevel{nullptr, nullptr, 1, true, Box{}, Box{}});
         return;
     }
     ClipLevel level;
