@@ -1,6 +1,7 @@
 #include "app/boot.h"
 
 #include "app/bridge.h"
+#include "app/build_info.h"
 #include "app/globals.h"
 #include "engine/application.h"
 #include "engine/assets.h"
@@ -24,6 +25,9 @@ void boot(const Platform& p) {
     log.clear();
     log.setSink(p.logSink);
     log.setKeepRecords(p.keepLog);
+    // First of all, so that any run, recorded or not, can be played again from its log.
+    log.add("seed", {{"value", p.seed ? zel::LogValue(static_cast<std::int64_t>(*p.seed)) : zel::LogValue(nullptr)},
+                     {"build", std::string(buildId())}});
 
     auto& assets = zel::Assets::instance();
     assets.reset();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,10 +55,59 @@ void callAds(const char* method, const char* signature = kVoid, const int* intAr
 QuorvaneRewardListener* g_rewardListener = nullptr;
 std::atomic<std::uint64_t> g_rewardGeneration{0};
 
-void deliverReward(void (QuorvaneRewardListener::*method)()) {
+// A watched video is reported twice, by VideoSuccessCall on the activity and by
+// QuorvaneOnUserEarnedReward on the reward class, from any thread and in either order; the second
+// often lands a frame after the screen took the first. So the ledger keeps, per video the game
+// asked for, which report is still to come: the first report to take effect (the flag stored, the
+// listener called) settles the video, and its partner is dropped as an echo. A failure settles a
+// video too (its partner still passes: clearing a flag or a call that does nothing cannot pay
+// twice). Reports nobody asked for pass as they come.
+enum VideoReport { kSuccess, kEarned, kFailed, kFailedToLoad, kReportKinds };
+
+constexpr VideoReport partnerOf(VideoReport r) {
+    switch (r) {
+    case kSuccess: return kEarned;
+    case kEarned: return kSuccess;
+    case kFailed: return kFailedToLoad;
+    default: return kFailed;
+    }
+}
+
+struct VideoLedger {
+    std::mutex mutex;
+    int asked = 0;                   // videos asked for and not settled yet
+    int echoes[kReportKinds] = {};   // reports still due from videos already settled
+};
+
+VideoLedger& ledger() {
+    static VideoLedger l;
+    return l;
+}
+
+// False for the echo of a watched video that has already paid.
+bool settleVideo(VideoReport report) {
+    VideoLedger& l = ledger();
+    std::lock_guard lock(l.mutex);
+    const bool reward = report == kSuccess || report == kEarned;
+    if (l.echoes[report] > 0) {
+        --l.echoes[report];
+        return !reward;
+    }
+    if (l.asked > 0) {
+        --l.asked;
+        ++l.echoes[partnerOf(report)];
+    }
+    return true;
+}
+
+// `settles`: the report counts towards its video when it reaches a listener, not when it is raised.
+// One that reaches nobody must leave the video to its partner, or a reward would be lost with the
+// screen that went meanwhile.
+void deliverReward(void (QuorvaneRewardListener::*method)(), std::optional<VideoReport> settles = std::nullopt) {
     const std::uint64_t seen = g_rewardGeneration.load();
-    zel::MainThreadQueue::instance().post([seen, method] {
+    zel::MainThreadQueue::instance().post([seen, method, settles] {
         if (g_rewardGeneration.load() != seen || !g_rewardListener) return;
+        if (settles && !settleVideo(*settles)) return;
         (g_rewardListener->*method)();
     });
 }
@@ -69,7 +119,22 @@ void Quorvane::hideBannerAds() { callAds("hideBanner"); }
 void Quorvane::showRectangleBanner(int position) { callAds("showRectangleBanner", kIntVoid, &position); }
 void Quorvane::hideRectangleBanner() { callAds("rectangleBannerHide"); }
 void Quorvane::showInterstitialAds() { callAds("interstitialAd"); }
-void Quorvane::showRewardAds() { callAds("RewardVideoAD"); }
+void Quorvane::showRewardAds() {
+    // Counted before the call: a host may report the video before the call returns.
+    VideoLedger& l = ledger();
+    {
+        std::lock_guard lock(l.mutex);
+        ++l.asked;
+        // An echo still due belongs to an earlier video whose host reported it once only; left in
+        // place it would swallow this video's report.
+        for (int& e : l.echoes) e = 0;
+    }
+    const game::HostCallResult r = callHost("ads", game::adsClassPath(), "RewardVideoAD", kVoid);
+    if (!r.found) {
+        std::lock_guard lock(l.mutex);
+        if (l.asked > 0) --l.asked;  // no video is coming
+    }
+}
 void Quorvane::showMoreApps() { callAds("moreApps"); }
 
 int Quorvane::getBannerHeight() {
@@ -88,8 +153,20 @@ void Quorvane::removeQuorvaneRewardListener() { setQuorvaneRewardListener(nullpt
 QuorvaneRewardListener* Quorvane::rewardListener() { return g_rewardListener; }
 
 void QuorvaneOnRewardADLoaded() { deliverReward(&QuorvaneRewardListener::onRewardAdLoaded); }
-void QuorvaneOnRewardAdFailedToLoad() { deliverReward(&QuorvaneRewardListener::onRewardAdFailedToLoad); }
-void QuorvaneOnUserEarnedReward() { deliverReward(&QuorvaneRewardListener::onUserEarnedReward); }
+
+void QuorvaneOnRewardAdFailedToLoad() {
+    deliverReward(&QuorvaneRewardListener::onRewardAdFailedToLoad, kFailedToLoad);
+}
+
+void QuorvaneOnUserEarnedReward() { deliverReward(&QuorvaneRewardListener::onUserEarnedReward, kEarned); }
+
+void VideoSuccessCall() {
+    if (settleVideo(kSuccess)) video_complete.store(1);
+}
+
+void VideoFailedCall() {
+    if (settleVideo(kFailed)) video_complete.store(0);
+}
 
 void BridgeClass::showAd() {
     Quorvane::hideRectangleBanner();
@@ -121,6 +198,10 @@ namespace game {
 void resetBridgeState() {
     g_lastQuietAnswer.reset();
     Quorvane::removeQuorvaneRewardListener();
+    VideoLedger& l = ledger();
+    std::lock_guard lock(l.mutex);
+    l.asked = 0;
+    for (int& e : l.echoes) e = 0;
 }
 
 void callEveryBridgeOperation() {

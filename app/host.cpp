@@ -21,6 +21,3 @@ const char* rewardClassPath() { return ZELVORA_REWARD_CLASS; }
 const char* storePageURL() { return ZELVORA_STORE_URL; }
 
 } // namespace game
-
-void VideoSuccessCall() { video_complete.store(1); }
-void VideoFailedCall() { video_complete.store(0); }

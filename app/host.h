@@ -36,8 +36,9 @@ const char* storePageURL();
 } // namespace game
 
 // Native entry points the host calls, from any thread. The two video ones only store a flag that the
-// waiting screen polls; the reward ones hand the news to the main thread (see bridge.cpp, where the
-// listener registration they depend on lives).
+// waiting screen polls; the reward ones hand the news to the main thread. A video the game asked
+// for pays once, however many of them report it. All are in bridge.cpp, beside the listener
+// registration and the request they depend on.
 void VideoSuccessCall();
 void VideoFailedCall();
 void QuorvaneOnRewardADLoaded();

@@ -7,6 +7,7 @@
 #include "engine/random.h"
 
 #include <map>
+#include <utility>
 
 namespace game {
 
@@ -115,6 +116,25 @@ zel::Scene* createScreen(const std::string& className) {
     return zel::Scene::create();
 }
 
+namespace {
+struct LeavingGuard {
+    const void* owner = nullptr;
+    std::function<void()> undo;
+};
+// Never destroyed: the host may end the process from a thread of its own, and a destructor run
+// there would race the game's thread for it.
+LeavingGuard& leavingGuard() {
+    static LeavingGuard* guard = new LeavingGuard;
+    return *guard;
+}
+} // namespace
+
+void setLeavingGuard(const void* owner, std::function<void()> undo) { leavingGuard() = {owner, std::move(undo)}; }
+
+void clearLeavingGuard(const void* owner) {
+    if (leavingGuard().owner == owner) leavingGuard() = {};
+}
+
 void replaceWithScreen(const std::string& className, const zel::Transition& transition) {
     auto it = registry().find(className);
     if (it == registry().end()) {
@@ -126,6 +146,8 @@ void replaceWithScreen(const std::string& className, const zel::Transition& tran
         zel::Director::getInstance()->getEventDispatcher()->setEnabled(true);
         return;
     }
+    // Taken out before it runs: the undo may well clear it itself.
+    if (auto undo = std::exchange(leavingGuard(), {}).undo) undo();
     zel::Director::getInstance()->replaceScene(it->second(), transition);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/event.h"
 #include "engine/node.h"
 
+#include <functional>
 #include <string>
 
 namespace game {
@@ -104,7 +105,15 @@ bool isScreenRegistered(const std::string& className);
 zel::Scene* createScreen(const std::string& className);
 // Replaces the running scene with a new screen of `className`. A screen this build lacks is
 // logged, and input is switched back on so that the child is not left on a frozen screen.
+// The leaving guard, if one is set, runs first, before the next screen is built.
 void replaceWithScreen(const std::string& className, const zel::Transition& transition);
+
+// What the running screen has asked of the host and must put back before any other screen starts
+// (the exit popup's rectangle advert in place of the banner): replaceWithScreen runs it once, then
+// forgets it. One at a time; `owner` clears only its own, so a screen fading out cannot drop the
+// guard of the one coming in.
+void setLeavingGuard(const void* owner, std::function<void()> undo);
+void clearLeavingGuard(const void* owner);
 
 } // namespace game
 

@@ -3,12 +3,29 @@
 
 option(ZELVORA_WERROR "Treat warnings as errors" OFF)
 set(ZELVORA_SANITIZE "" CACHE STRING
-    "Sanitizer for every target of the project: empty, address (with undefined behaviour) or thread")
-set_property(CACHE ZELVORA_SANITIZE PROPERTY STRINGS "" address thread)
+    "Sanitizer for every target of the project: empty, address (with undefined behaviour), thread, or fuzz (clang: coverage for libFuzzer plus address and undefined behaviour)")
+set_property(CACHE ZELVORA_SANITIZE PROPERTY STRINGS "" address thread fuzz)
 
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
+else()
+  add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local)
+endif()
+# A multiply and an add fused into one instruction round once instead of twice. The compiler
+# fuses them wherever the target has such an instruction (arm64 always does, x86-64 only with
+# -mfma), so without this the same game would compute other positions on a phone than on the
+# build machine, and an event log would no longer replay across them.
+add_compile_options(-ffp-contract=off)
 if(ZELVORA_WERROR)
   add_compile_options(-Werror)
+endif()
+
+# The hand-written vector paths (SSE2 on x86-64, NEON on arm64). OFF compiles the portable code
+# alone — a second configuration that the pixel tests hold the vector paths to. Code chooses its
+# path with `#if defined(__ARM_NEON) && !defined(ZELVORA_NO_SIMD)` (and likewise for __SSE2__).
+option(ZELVORA_SIMD "Compile the SSE2 / NEON code paths (OFF: the portable code only, ZELVORA_NO_SIMD)" ON)
+if(NOT ZELVORA_SIMD)
+  add_compile_definitions(ZELVORA_NO_SIMD)
 endif()
 
 # The sanitizer goes on each target's compile and link lines, so shared libraries (which the
@@ -24,8 +41,16 @@ elseif(ZELVORA_SANITIZE STREQUAL "thread")
   # Unoptimised code runs too slowly under the thread sanitizer for the suites' timeouts.
   target_compile_options(zel_sanitize INTERFACE -fsanitize=thread -O1)
   target_link_options(zel_sanitize INTERFACE -fsanitize=thread)
+elseif(ZELVORA_SANITIZE STREQUAL "fuzz")
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZELVORA_SANITIZE=fuzz needs clang (libFuzzer); the fuzz preset sets it")
+  endif()
+  # Clang has the float-to-int check gcc's undefined-behaviour sanitizer lacks.
+  target_compile_options(zel_sanitize INTERFACE -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow
+                         -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(zel_sanitize INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 elseif(NOT ZELVORA_SANITIZE STREQUAL "")
-  message(FATAL_ERROR "ZELVORA_SANITIZE is \"${ZELVORA_SANITIZE}\"; it takes address, thread or nothing")
+  message(FATAL_ERROR "ZELVORA_SANITIZE is \"${ZELVORA_SANITIZE}\"; it takes address, thread, fuzz or nothing")
 endif()
 
 # Every target of the project is made through these, so none misses the sanitizer.

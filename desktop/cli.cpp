@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "monkey.h"
+#include "record.h"
 #include "script.h"
 #include "window/window.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +33,8 @@ const char* const kUsage =
     "  --script FILE     play FILE headless after the launch ('-': read lines from stdin as they come)\n"
     "  --seconds S       headless without a script: run S seconds after the launch (default 10)\n"
     "  --frame WxH       device frame in pixels (default 768x1024)\n"
-    "  --seed N          random seed (default 1)\n"
+    "  --seed N          random seed (default: from the clock in the window, 1 headless; the log's\n"
+    "                    first line names the one used)\n"
     "  --assets DIR      asset pack folder, repeatable (default: the pack built with the program,\n"
     "                    else the manifest stands in for the files)\n"
     "  --shots DIR       folder for screenshots (`shot` lines, F12, the demo's)\n"
@@ -41,6 +44,9 @@ const char* const kUsage =
     "  --banner PX       the simulated host's bottom banner height (window default 100, headless 0)\n"
     "  --quit-after S    window: close after S seconds of wall-clock time\n"
     "  --final-shot FILE window: save a screenshot of the last frame when it closes\n"
+    "  --record FILE     window: save the session as a script FILE (with --store: the starting store\n"
+    "                    copied to FILE.store), which --headless --script FILE replays exactly\n"
+    "  --replay FILE     window: play a recording (or any script) back for a person to watch\n"
     "  --monkey SEED     headless: random play from SEED (taps, drags, two fingers, cancels, back\n"
     "                    keys, waits); exit 1, with the last inputs as a script, when a screen\n"
     "                    cannot be left\n"
@@ -58,6 +64,12 @@ ShotTaker& installedShotTaker() {
 }
 } // namespace
 
+std::uint32_t clockSeed() {
+    const auto ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(ns ^ (ns >> 32));
+}
+
 void setShotTaker(ShotTaker taker) { installedShotTaker() = std::move(taker); }
 const ShotTaker& shotTaker() { return installedShotTaker(); }
 
@@ -73,6 +85,7 @@ struct Options {
     double seconds = 10;
     int width = 768, height = 1024;
     std::uint32_t seed = 1;
+    bool seedGiven = false;
     std::vector<fs::path> assets;
     fs::path shots;
     std::optional<fs::path> log;
@@ -83,8 +96,10 @@ struct Options {
     fs::path finalShot;
     std::optional<fs::path> checkAssets;
     std::optional<std::uint32_t> monkey;
-    bool seedGiven = false;
     double minutes = 5;
+    bool frameGiven = false;
+    std::optional<fs::path> record;
+    std::optional<fs::path> replay;
 };
 
 struct BadOption {
@@ -162,6 +177,13 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (o.finalShot.empty()) throw BadOption{"--final-shot needs a file name"};
         } else if (name == "--frame") {
             parseFrame(value(), o);
+            o.frameGiven = true;
+        } else if (name == "--record") {
+            o.record = value();
+            if (o.record->empty()) throw BadOption{"--record needs a file name"};
+        } else if (name == "--replay") {
+            o.replay = value();
+            if (o.replay->empty()) throw BadOption{"--replay needs a file name"};
         } else if (name == "--monkey") {
             std::string v = value();
             std::uint32_t seed = 0;
@@ -277,13 +299,20 @@ game::SessionOptions sessionOptions(const Options& o, std::ostream* sink) {
 }
 
 // The game in a window; nullopt (with the reason written) when no window can be opened.
-std::optional<int> windowRun(Options& o, const game::SessionOptions& so, std::ostream& err) {
+std::optional<int> windowRun(Options& o, game::SessionOptions so, std::ostream& err, record::Recorder* recorder,
+                             const script::Script* replay, const std::string& replayName) {
+    // A child playing should meet other pictures each time; the log's seed record keeps the
+    // session replayable. Headless runs stay on the fixed default, so scripts repeat.
+    if (!o.seedGiven) so.seed = clockSeed();
     window::WindowOptions wo;
     wo.bannerPixels = o.banner.value_or(100);
     wo.quitAfter = o.quitAfter;
     wo.secondsGiven = o.secondsGiven;
     wo.shots = o.shots;
     if (!o.finalShot.empty()) wo.finalShot = shotPath(o, o.finalShot);
+    wo.recorder = recorder;
+    wo.replay = replay;
+    wo.replayName = replayName;
     std::string why;
     if (std::optional<int> status = window::run(so, wo, err, why)) return status;
     err << "zelvora: " << why << "; running headless\n";
@@ -347,6 +376,68 @@ int headlessRun(const Options& o, game::SessionOptions so, const HeadlessPlan& p
     return status;
 }
 
+int badCombination(std::ostream& err, const std::string& why) {
+    err << "zelvora: " << why << " (zelvora --help lists the options)\n";
+    return 2;
+}
+
+// A script's own session lines, where the command line says nothing of its own. A store it names
+// is copied to a file of the run's, so a recording replays from the same progress every time.
+bool applySessionLines(Options& o, const script::Script& parsed, const fs::path& scriptFile,
+                       std::optional<fs::path>& storeCopy, std::ostream& err) {
+    const script::SessionLines& s = parsed.session;
+    if (s.seed && !o.seedGiven) {
+        o.seed = *s.seed;
+        o.seedGiven = true;
+    }
+    if (s.frame && !o.frameGiven) {
+        o.width = s.frame->first;
+        o.height = s.frame->second;
+    }
+    if (s.banner && !o.banner) o.banner = *s.banner;
+    if (s.store && !o.store) {
+        fs::path original = fs::path(*s.store).is_absolute() ? fs::path(*s.store) : scriptFile.parent_path() / *s.store;
+        std::error_code ec;
+        if (!s.store->empty() && !fs::is_regular_file(original, ec)) {
+            err << scriptFile.string() << ": the store " << original.string() << " it names cannot be read\n";
+            return false;
+        }
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string templ = (base / "zelvora-replay-XXXXXX").string();
+        if (!mkdtemp(templ.data())) {
+            err << "zelvora: cannot make a folder for the replay's copy of the store\n";
+            return false;
+        }
+        fs::path copy = fs::path(templ) / "store.txt";
+        if (!s.store->empty()) fs::copy_file(original, copy, ec);
+        if (ec) {
+            err << "zelvora: cannot copy the store " << original.string() << ": " << ec.message() << '\n';
+            return false;
+        }
+        storeCopy = copy;
+        o.store = copy;
+    }
+    return true;
+}
+
+// The starting store beside the recording, as FILE.store; its name as the recording gives it
+// (`none`: a new install, no file yet). Nothing (a message written) when it cannot be copied.
+std::optional<std::string> copyStartingStore(const fs::path& store, const fs::path& recording, std::ostream& err) {
+    fs::path copy = recording.string() + ".store";
+    std::error_code ec;
+    if (!fs::exists(store, ec)) {
+        fs::remove(copy, ec);
+        return "none";
+    }
+    fs::copy_file(store, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        err << "zelvora: cannot copy the store to " << copy.string() << ": " << ec.message() << '\n';
+        return std::nullopt;
+    }
+    return copy.filename().string();
+}
+
 } // namespace
 
 int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -361,6 +452,10 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
         out << kUsage;
         return 0;
     }
+    if (o.record && (o.headless || o.script || o.replay))
+        return badCombination(err, "--record saves a session played in the window; a script or a replay is one already");
+    if (o.replay && (o.headless || o.script))
+        return badCombination(err, "--replay plays in the window; headless, give the recording to --script");
     if (o.checkAssets) return checkAssets(*o.checkAssets, out, err);
 
     // A script is the headless driver's; the window is for playing by hand.
@@ -372,6 +467,19 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
         plan.scriptName = *o.script;
     }
     if (plan.streaming) plan.scriptName = "-";
+    script::Script replayed;
+    if (o.replay && !readScriptFile(o.replay->string(), replayed, err)) return 2;
+    // The replay's copy of a recording's store goes when the run ends.
+    std::optional<fs::path> storeCopy;
+    struct RemoveCopy {
+        std::optional<fs::path>& copy;
+        ~RemoveCopy() {
+            std::error_code ec;
+            if (copy) fs::remove_all(copy->parent_path(), ec);
+        }
+    } removeCopy{storeCopy};
+    if (o.script && !plan.streaming && !applySessionLines(o, plan.parsed, *o.script, storeCopy, err)) return 2;
+    if (o.replay && !applySessionLines(o, replayed, *o.replay, storeCopy, err)) return 2;
 
     // Declared before the session so it outlives the session's last log line.
     std::ofstream logFile;
@@ -384,12 +492,53 @@ int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostr
         }
         sink = &logFile;
     }
+    // A recording keeps the digest of its log, and a replay of one compares with it.
+    std::optional<record::LogDigest> digest;
+    // A window replaying writes lines of its own (its drawing, its frame times), so only a headless
+    // replay is judged by the recording's digests.
+    if (o.record || (o.script && plan.parsed.session.checked)) {
+        digest.emplace(sink);
+        sink = &digest->stream();
+        record::setActiveDigest(&*digest);
+    }
+    struct ClearDigest {
+        ~ClearDigest() { record::setActiveDigest(nullptr); }
+    } clearDigest;
     game::SessionOptions so = sessionOptions(o, sink);
 
     if (wantWindow) {
-        if (std::optional<int> status = windowRun(o, so, err)) {
+        std::unique_ptr<record::Recorder> recorder;
+        if (o.record) {
+            std::string why;
+            recorder = record::Recorder::open(*o.record, why);
+            if (!recorder) {
+                err << "zelvora: " << why << '\n';
+                return 2;
+            }
+            std::string storeName;
+            if (!so.storeFile.empty()) {
+                std::optional<std::string> name = copyStartingStore(so.storeFile, *o.record, err);
+                if (!name) return 2;
+                storeName = *name;
+            }
+            recorder->setStoreName(storeName);
+        }
+        if (std::optional<int> status =
+                windowRun(o, so, err, recorder.get(), o.replay ? &replayed : nullptr, o.replay ? o.replay->string() : "")) {
+            if (recorder) recorder->finish();
             sink->flush();
             return *status;
+        }
+        if (o.record || o.replay) {
+            // Nothing was played: no recording is left behind.
+            if (recorder) {
+                recorder.reset();
+                std::error_code ec;
+                fs::remove(*o.record, ec);
+                fs::remove(o.record->string() + ".store", ec);
+            }
+            err << "zelvora: " << (o.record ? "--record" : "--replay") << " needs the window\n";
+            return 2;
         }
     }
 

@@ -1,6 +1,7 @@
 // The desktop program's command line, apart from main() so the tests can run it whole.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -13,6 +14,10 @@ namespace cli {
 int runProgram(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 extern const char* const kUsage;
+
+// The seed of a window run given no --seed: the wall clock's nanoseconds folded into 32 bits, so
+// two windows opened one after the other differ.
+std::uint32_t clockSeed();
 
 // What a headless run plays when it was given nothing to do and no window can be opened: the
 // title screen, the introduction, the ad loading screen and the level map, with screenshots.

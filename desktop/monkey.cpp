@@ -8,6 +8,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -225,10 +226,12 @@ private:
 
     // ---- The record ----------------------------------------------------------------------------
 
-    template <class... A>
-    void remember(const char* format, A... args) {
+    [[gnu::format(printf, 2, 3)]] void remember(const char* format, ...) {
         char line[96];
-        std::snprintf(line, sizeof line, format, args...);
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
         lines_.emplace_back(line);
         if (lines_.size() > kRemembered) lines_.pop_front();
         const std::string text = script();

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include "cli.h"
+#include "record.h"
 
 #include "app/globals.h"
 #include "app/host.h"
@@ -10,9 +11,11 @@
 #include "engine/store.h"
 #include "engine/ui/text_field.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <thread>
 
@@ -90,6 +93,16 @@ bool parseInt(const std::string& s, int& out) {
     return ec == std::errc() && end == v.data() + v.size();
 }
 
+template <class T>
+bool parseWholeNumber(std::string_view v, T& out) {
+    if (v.empty()) return false;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() && end == v.data() + v.size();
+}
+
+// The most frames one `frames` line may run: a day at 60 frames a second.
+constexpr long kMaxFrames = 86400L * 60;
+
 bool looksLikeInt(const Token& t) {
     if (t.quoted || t.value.empty()) return false;
     std::size_t i = (t.value[0] == '+' || t.value[0] == '-') ? 1 : 0;
@@ -159,6 +172,62 @@ public:
             arity(0, "tree");
             return Tree{};
         }
+        if (word == "frames") {
+            arity(1, "frames N");
+            long n = 0;
+            if (!parseWholeNumber(tokens_[1].value, n) || n < 0) throw Bad{"frames wants a whole number of frames"};
+            if (n > kMaxFrames) throw Bad{"frames " + tokens_[1].value + " is more than a line may run (" +
+                                          std::to_string(kMaxFrames) + ")"};
+            return Frames{n};
+        }
+        if (word == "input") return input();
+        if (word == "log") {
+            if (tokens_.size() < 2) throw Bad{"usage: log TEXT"};
+            return LogLine{rest(1, tokens_.size(), "text")};
+        }
+        if (word == "app") {
+            arity(1, "app background|foreground");
+            if (tokens_[1].value == "background") return AppState{true};
+            if (tokens_[1].value == "foreground") return AppState{false};
+            throw Bad{"usage: app background|foreground"};
+        }
+        if (word == "check") {
+            arity(2, "check FRAME DIGEST");
+            std::uint64_t frame = 0;
+            if (!parseWholeNumber(tokens_[1].value, frame)) throw Bad{"frame '" + tokens_[1].value + "' is not a frame number"};
+            const std::string& d = tokens_[2].value;
+            if (d.size() != 16 || d.find_first_not_of("0123456789abcdef") != std::string::npos)
+                throw Bad{"digest '" + d + "' is not 16 hex digits"};
+            return Check{frame, d};
+        }
+        if (word == "seed") {
+            arity(1, "seed N");
+            std::uint32_t v = 0;
+            if (!parseWholeNumber(tokens_[1].value, v)) throw Bad{"seed '" + tokens_[1].value + "' is not a whole number below 2^32"};
+            return SessionSeed{v};
+        }
+        if (word == "frame") {
+            arity(1, "frame WxH");
+            const std::string& v = tokens_[1].value;
+            auto x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), w) || !parseWholeNumber(v.substr(x + 1), h) ||
+                w <= 0 || h <= 0 || w > 16384 || h > 16384)
+                throw Bad{"frame wants WxH in pixels, like 768x1024, not '" + v + "'"};
+            return SessionFrame{w, h};
+        }
+        if (word == "banner") {
+            arity(1, "banner PX");
+            int px = integer(1, "banner height");
+            if (px < 0 || px > 16384) throw Bad{"banner height runs from 0 to 16384"};
+            return SessionBanner{px};
+        }
+        if (word == "store") {
+            if (tokens_.size() < 2) throw Bad{"usage: store FILE|none"};
+            // `none`: a new install, a store file that is not there yet ("none" quoted is a file).
+            if (tokens_.size() == 2 && !tokens_[1].quoted && tokens_[1].value == "none") return SessionStore{""};
+            return SessionStore{rest(1, tokens_.size(), "file")};
+        }
         throw Bad{"unknown command '" + word + "'"};
     }
 
@@ -217,8 +286,33 @@ private:
         return TapNode{rest(1, n, "name"), 1};
     }
 
+    Action input() const {
+        const char* usage = "usage: input began|moved|ended|cancelled X Y [F] | input back-down|back-up|delete";
+        if (tokens_.size() < 2) throw Bad{usage};
+        const std::string& what = tokens_[1].value;
+        static const std::pair<const char*, Input::Kind> touches[] = {{"began", Input::Kind::Began},
+                                                                      {"moved", Input::Kind::Moved},
+                                                                      {"ended", Input::Kind::Ended},
+                                                                      {"cancelled", Input::Kind::Cancelled}};
+        for (auto [name, kind] : touches) {
+            if (what != name) continue;
+            if (tokens_.size() != 4 && tokens_.size() != 5) throw Bad{"usage: input " + what + " X Y [F]"};
+            return Input{kind, coord(2), coord(3), tokens_.size() == 5 ? finger(4) : 0};
+        }
+        static const std::pair<const char*, Input::Kind> keys[] = {
+            {"back-down", Input::Kind::BackDown}, {"back-up", Input::Kind::BackUp}, {"delete", Input::Kind::Delete}};
+        for (auto [name, kind] : keys) {
+            if (what != name) continue;
+            if (tokens_.size() != 2) throw Bad{"usage: input " + what};
+            return Input{kind};
+        }
+        throw Bad{usage};
+    }
+
     Action host() const {
-        if (tokens_.size() < 2) throw Bad{"usage: host banner PX | host reward | host video-failed"};
+        if (tokens_.size() < 2)
+            throw Bad{"usage: host banner PX | host reward | host video-failed | host reward-after S|never | "
+                      "host ad-closed | host exit yes|no"};
         const std::string& what = tokens_[1].value;
         if (what == "banner") {
             if (tokens_.size() != 3) throw Bad{"usage: host banner PX"};
@@ -233,6 +327,20 @@ private:
         if (what == "video-failed") {
             if (tokens_.size() != 2) throw Bad{"usage: host video-failed"};
             return HostVideoFailed{};
+        }
+        if (what == "reward-after") {
+            if (tokens_.size() != 3) throw Bad{"usage: host reward-after S|never"};
+            if (tokens_[2].value == "never") return HostRewardAfter{0, true};
+            return HostRewardAfter{nonNegative(2, "seconds")};
+        }
+        if (what == "ad-closed") {
+            if (tokens_.size() != 2) throw Bad{"usage: host ad-closed"};
+            return HostAnswer{HostAnswer::What::AdClosed};
+        }
+        if (what == "exit") {
+            if (tokens_.size() != 3 || (tokens_[2].value != "yes" && tokens_[2].value != "no"))
+                throw Bad{"usage: host exit yes|no"};
+            return HostAnswer{tokens_[2].value == "yes" ? HostAnswer::What::ExitYes : HostAnswer::What::ExitNo};
         }
         throw Bad{"unknown host event '" + what + "'"};
     }
@@ -376,6 +484,16 @@ Outcome execute(game::Session& s, const Action& action) {
                 s.host().joinRewardThreads();
                 return Outcome{};
             },
+            [&](const HostRewardAfter& a) {
+                if (a.never) {
+                    s.host().setRewardAfterFrames(std::numeric_limits<int>::max());
+                    return Outcome{};
+                }
+                // Capped at about eight months of frames: the int must hold it.
+                const double frames = std::min(a.seconds / zel::Director::getInstance()->getAnimationInterval(), 1e9);
+                s.host().setRewardAfterFrames(static_cast<int>(std::lround(frames)));
+                return Outcome{};
+            },
             [&](const HostVideoFailed&) {
                 // The host calls in from its own thread; the game must cope with that.
                 std::thread caller([] { VideoFailedCall(); });
@@ -436,6 +554,25 @@ Outcome execute(game::Session& s, const Action& action) {
                 for (zel::LogRecord& r : s.tree()) log.add(std::move(r.ev), std::move(r.fields));
                 return Outcome{};
             },
+            // Headless there is no overlay to close; the window's own line about it is a `log` line.
+            [&](const HostAnswer&) { return Outcome{}; },
+            [&](const LogLine& a) {
+                log.debug(a.text);
+                return Outcome{};
+            },
+            [&](const AppState& a) {
+                a.background ? s.enterBackground() : s.enterForeground();
+                return Outcome{};
+            },
+            // Read before the game started (cli); nothing to do now.
+            [&](const SessionSeed&) { return Outcome{}; },
+            [&](const SessionFrame&) { return Outcome{}; },
+            [&](const SessionBanner&) { return Outcome{}; },
+            [&](const SessionStore&) { return Outcome{}; },
+            // The runner's own (Runner::runRecorded).
+            [&](const Frames&) { return Outcome{}; },
+            [&](const Input&) { return Outcome{}; },
+            [&](const Check&) { return Outcome{}; },
         },
         action);
 }
@@ -460,12 +597,29 @@ Script parseScript(std::istream& in) {
     Script script;
     std::string text;
     int line = 0;
+    bool stepped = false;  // a line that plays has come
     while (std::getline(in, text)) {
         LineResult r = parseLine(text, ++line);
-        if (!r.ok())
+        if (!r.ok()) {
             script.errors.push_back({line, r.error});
-        else if (r.command)
-            script.commands.push_back(std::move(*r.command));
+            continue;
+        }
+        if (!r.command) continue;
+        SessionLines& s = script.session;
+        const Action& a = r.command->action;
+        const bool sessionLine = std::holds_alternative<SessionSeed>(a) || std::holds_alternative<SessionFrame>(a) ||
+                                 std::holds_alternative<SessionBanner>(a) || std::holds_alternative<SessionStore>(a);
+        if (sessionLine && stepped) {
+            script.errors.push_back({line, "seed, frame, banner and store lines come before the first step"});
+            continue;
+        }
+        if (const auto* seed = std::get_if<SessionSeed>(&a)) s.seed = seed->value;
+        else if (const auto* frame = std::get_if<SessionFrame>(&a)) s.frame = std::pair{frame->width, frame->height};
+        else if (const auto* banner = std::get_if<SessionBanner>(&a)) s.banner = banner->pixels;
+        else if (const auto* store = std::get_if<SessionStore>(&a)) s.store = store->file;
+        else stepped = true;
+        if (std::holds_alternative<Check>(a)) s.checked = true;
+        script.commands.push_back(std::move(*r.command));
     }
     return script;
 }
@@ -479,7 +633,82 @@ bool Runner::fail(const Command& command, const std::string& message) {
     return false;
 }
 
-bool Runner::run(const Command& command) {
+void Runner::divergedAt(std::uint64_t frame, const std::string& expected, const std::string& found) {
+    diverged_ = true;
+    ++failures_;
+    zel::EventLog::instance().add("diverged", {{"frame", static_cast<std::int64_t>(frame)},
+                                               {"expected", expected},
+                                               {"found", found}});
+    diagnostics_ << name_ << ": the replay diverged from its recording at frame " << frame << '\n';
+}
+
+// The lines only a recording has: frames one by one, judged against the recording's digests when
+// it carries them; input queued for the next frame; the digest checks themselves.
+bool Runner::runRecorded(const Command& command, bool checkFollows, bool& handled) {
+    handled = true;
+    auto* director = zel::Director::getInstance();
+    record::LogDigest* digest = record::activeDigest();
+    if (const auto* f = std::get_if<Frames>(&command.action)) {
+        // Checked: a frame that the recording shows logging nothing must log nothing here either;
+        // the last one is judged by the check after it, if there is one.
+        const bool judge = digest && lastDigest_;
+        for (long i = 1; i <= f->count && !game::Session::stopped(); ++i) {
+            session_.frames(1);
+            if (judge && (i < f->count || !checkFollows) && digest->hex() != *lastDigest_) {
+                divergedAt(director->getTotalFrames(), *lastDigest_, digest->hex());
+                return false;
+            }
+        }
+        return true;
+    }
+    if (const auto* c = std::get_if<Check>(&command.action)) {
+        if (!digest) return true;  // read from a pipe or in a test without a digest: nothing to judge by
+        const std::string found = digest->hex();
+        if (director->getTotalFrames() != c->frame || found != c->digest) {
+            // Frames out of step: the recording's frame is the first the logs can differ at.
+            divergedAt(std::min<std::uint64_t>(director->getTotalFrames(), c->frame), c->digest, found);
+            return false;
+        }
+        lastDigest_ = found;
+        return true;
+    }
+    if (const auto* in = std::get_if<Input>(&command.action)) {
+        auto& typing = zel::ui::TextInput::instance();
+        switch (in->kind) {
+            case Input::Kind::BackDown: director->handleKeyPressed(zel::KeyCode::KEY_BACK); return true;
+            case Input::Kind::BackUp: director->handleKeyReleased(zel::KeyCode::KEY_BACK); return true;
+            case Input::Kind::Delete:
+                if (!typing.deleteBackward()) zel::EventLog::instance().debug("no text field is focused");
+                return true;
+            default: break;
+        }
+        int& id = inputIds_[static_cast<std::size_t>(in->finger)];
+        zel::Vec2 v = director->getOpenGLView()->designToView({in->x, in->y});
+        if (in->kind == Input::Kind::Began) {
+            id = nextInputId_++;
+            director->labelTouchFinger(id, in->finger);
+            director->handleTouchBegin(id, v.x, v.y);
+            return true;
+        }
+        // A finger that is not down: the game ignores a touch it never saw begin.
+        const int touch = id ? id : nextInputId_++;
+        if (in->kind == Input::Kind::Moved) {
+            director->handleTouchMove(touch, v.x, v.y);
+            return true;
+        }
+        if (in->kind == Input::Kind::Ended) director->handleTouchEnd(touch, v.x, v.y);
+        else director->handleTouchCancel(touch, v.x, v.y);
+        id = 0;
+        return true;
+    }
+    handled = false;
+    return true;
+}
+
+bool Runner::run(const Command& command, bool checkFollows) {
+    bool handled = false;
+    const bool ok = runRecorded(command, checkFollows, handled);
+    if (handled) return ok;
     Outcome o = execute(session_, command.action);
     auto& log = zel::EventLog::instance();
     auto line = static_cast<std::int64_t>(command.line);
@@ -504,9 +733,12 @@ static int interrupted(std::ostream& diagnostics, const std::string& name, int l
 
 int runScript(game::Session& session, const Script& script, std::ostream& diagnostics, const std::string& name) {
     Runner runner(session, diagnostics, name);
-    for (const Command& c : script.commands) {
-        runner.run(c);
-        if (game::Session::stopped()) return interrupted(diagnostics, name, c.line);
+    const auto& commands = script.commands;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const bool checkFollows = i + 1 < commands.size() && std::holds_alternative<Check>(commands[i + 1].action);
+        runner.run(commands[i], checkFollows);
+        if (game::Session::stopped()) return interrupted(diagnostics, name, commands[i].line);
+        if (runner.diverged()) break;
     }
     return runner.failures() > 0 ? 1 : 0;
 }

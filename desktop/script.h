@@ -2,11 +2,13 @@
 // the last line is reported before the first line has changed any state.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -69,6 +71,70 @@ struct HostReward {
 struct HostVideoFailed {
     bool operator==(const HostVideoFailed&) const = default;
 };
+// How long a rewarded video the game asks for takes to pay (or fail), in seconds of frames;
+// `never`: only a `host reward` or `host video-failed` line ends it (what a recording says).
+struct HostRewardAfter {
+    double seconds = 0;
+    bool never = false;
+    bool operator==(const HostRewardAfter&) const = default;
+};
+// The window's host answers that only the window shows: a full-screen advertisement closed, the
+// exit prompt answered. Headless they have nothing to close; a window replaying closes it.
+struct HostAnswer {
+    enum class What { AdClosed, ExitYes, ExitNo } what = What::AdClosed;
+    bool operator==(const HostAnswer&) const = default;
+};
+
+// ---- Lines of recordings (desktop/record.h writes them) -----------------------------------------
+
+// Read before the game starts, from the lines at the top of a script file: the session a recording
+// was made in. The command line's --seed, --frame, --banner and --store win over them.
+struct SessionSeed {
+    std::uint32_t value = 0;
+    bool operator==(const SessionSeed&) const = default;
+};
+struct SessionFrame {
+    int width = 0, height = 0;
+    bool operator==(const SessionFrame&) const = default;
+};
+struct SessionBanner {
+    int pixels = 0;
+    bool operator==(const SessionBanner&) const = default;
+};
+struct SessionStore {
+    std::string file;  // relative to the script's folder; empty: `store none`, a new install
+    bool operator==(const SessionStore&) const = default;
+};
+// Exactly N frames.
+struct Frames {
+    long count = 0;
+    bool operator==(const Frames&) const = default;
+};
+// Input queued for the next frame, as a window delivers it: no frame runs, so several phases can
+// reach the game in one frame, and the back key goes down and up on frames of its own.
+struct Input {
+    enum class Kind { Began, Moved, Ended, Cancelled, BackDown, BackUp, Delete } kind = Kind::Began;
+    float x = 0, y = 0;
+    int finger = 0;
+    bool operator==(const Input&) const = default;
+};
+// A `log` record with this text: what the window itself said during the session.
+struct LogLine {
+    std::string text;
+    bool operator==(const LogLine&) const = default;
+};
+// The game going to the background and coming back (the window minimised and restored).
+struct AppState {
+    bool background = true;
+    bool operator==(const AppState&) const = default;
+};
+// The event log so far had this digest after frame `frame` (record::LogDigest). A replay whose log
+// differs ends with a `diverged` record.
+struct Check {
+    std::uint64_t frame = 0;
+    std::string digest;
+    bool operator==(const Check&) const = default;
+};
 struct ExpectScene {
     std::string screenClass;
     bool operator==(const ExpectScene&) const = default;
@@ -99,7 +165,18 @@ struct Tree {
 };
 
 using Action = std::variant<Wait, Tap, Touch, Cancel, Drag, TapNode, BackKey, TextInput, ImeClose, HostBanner, HostReward,
-                            HostVideoFailed, ExpectScene, ExpectGlobal, ExpectStore, ExpectNode, Shot, Tree>;
+                            HostVideoFailed, HostRewardAfter, HostAnswer, ExpectScene, ExpectGlobal, ExpectStore, ExpectNode, Shot,
+                            Tree, SessionSeed, SessionFrame, SessionBanner, SessionStore, Frames, Input, LogLine,
+                            AppState, Check>;
+
+// The session lines (seed, frame, banner, store) a script starts with; unset ones are not there.
+struct SessionLines {
+    std::optional<std::uint32_t> seed;
+    std::optional<std::pair<int, int>> frame;
+    std::optional<int> banner;
+    std::optional<std::string> store;
+    bool checked = false;  // the script carries `check` lines
+};
 
 struct Command {
     int line = 0;
@@ -123,6 +200,7 @@ struct ParseError {
 struct Script {
     std::vector<Command> commands;
     std::vector<ParseError> errors;
+    SessionLines session;
 };
 
 Script parseScript(std::istream& in);
@@ -135,16 +213,26 @@ public:
 
     // Returns false when the step failed: an expect that did not hold, or a step that could not be
     // carried out (no node to tap).
-    bool run(const Command& command);
+    // `checkFollows`: the next line is a `check`, which judges the log of this line's last frame.
+    bool run(const Command& command, bool checkFollows = false);
     int failures() const { return failures_; }
+    // A `check` did not hold (a `diverged` record was logged): the replay goes no further.
+    bool diverged() const { return diverged_; }
 
 private:
     bool fail(const Command& command, const std::string& message);
+    bool runRecorded(const Command& command, bool checkFollows, bool& handled);
+    void divergedAt(std::uint64_t frame, const std::string& expected, const std::string& found);
 
     game::Session& session_;
     std::ostream& diagnostics_;
     std::string name_;
     int failures_ = 0;
+    // `input` lines' touches, one per finger; far above the session's own touch numbers.
+    std::array<int, 10> inputIds_{};
+    int nextInputId_ = 1 << 24;
+    std::optional<std::string> lastDigest_;  // the log's digest at the last check that held
+    bool diverged_ = false;
 };
 
 // The whole script, already parsed clean. Returns 0, or 1 when any step failed.

@@ -17,6 +17,8 @@ std::filesystem::path defaultManifestPath() { return ZELVORA_SOURCE_MANIFEST_DIR
 Session::Session(SessionOptions options) : options_(std::move(options)) {
     host_ = std::make_shared<SimulatedHost>();
     host_->setRewardDelay(std::chrono::milliseconds(0));
+    // Videos pay on a frame, never at a moment of the wall clock, so a run repeats byte for byte.
+    host_->setRewardAfterFrames(SimulatedHost::kDefaultRewardFrames);
     host_->setBannerHeight(options_.bannerHeight);
 
     Platform platform;
@@ -37,6 +39,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     platform.keepLog = options_.keepLog;
     platform.seed = options_.seed;
     boot(platform);
+    zel::Director::getInstance()->setFrameStartHook([host = host_.get()](std::uint64_t frame) { host->onFrame(frame); });
 }
 
 Session::~Session() {

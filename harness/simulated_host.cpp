@@ -1,6 +1,9 @@
 #include "harness/simulated_host.h"
 
 #include "app/globals.h"
+#include "engine/director.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -47,31 +50,77 @@ HostCallResult SimulatedHost::callStatic(const std::string& classPath, const std
     else if (method == "moreApps") ++moreApps_;
     else if (method == "bannerHeight") result.text = bannerShown_ && !rectangleShown_ ? bannerHeightText_ : "0";
     else if (method == "RewardVideoAD") {
+        if (rewardFrames_) {
+            const std::uint64_t now = zel::Director::getInstance()->getTotalFrames();
+            framedVideos_.push_back({now + static_cast<std::uint64_t>(*rewardFrames_), rewardWillFail_, rewardReports_});
+            return result;
+        }
         Duration delay = rewardDelay_;
         bool fail = rewardWillFail_;
+        RewardReports reports = rewardReports_;
         lock.unlock();
-        startVideo(delay, fail);
+        startVideo(delay, fail, reports);
     }
     return result;
 }
 
-void SimulatedHost::startVideo(Duration delay, bool fail) {
-    std::thread t([delay, fail] {
+void SimulatedHost::report(bool fail, RewardReports reports) {
+    if (fail) {
+        QuorvaneOnRewardAdFailedToLoad();
+        VideoFailedCall();
+    } else {
+        QuorvaneOnRewardADLoaded();
+        if (reports != RewardReports::VideoCallOnly) QuorvaneOnUserEarnedReward();
+        if (reports != RewardReports::ListenerOnly) VideoSuccessCall();
+    }
+}
+
+void SimulatedHost::startVideo(Duration delay, bool fail, RewardReports reports) {
+    std::thread t([delay, fail, reports] {
         if (delay > Duration::zero()) std::this_thread::sleep_for(delay);
-        if (fail) {
-            QuorvaneOnRewardAdFailedToLoad();
-            VideoFailedCall();
-        } else {
-            QuorvaneOnRewardADLoaded();
-            QuorvaneOnUserEarnedReward();
-            VideoSuccessCall();
-        }
+        report(fail, reports);
     });
     std::lock_guard lock(mutex_);
     rewardThreads_.push_back(std::move(t));
 }
 
-void SimulatedHost::deliverReward() { startVideo(Duration::zero(), false); }
+void SimulatedHost::deliverReward() {
+    RewardReports reports;
+    {
+        std::lock_guard lock(mutex_);
+        reports = rewardReports_;
+        // The video the game is waiting for is the one watched now, not a second one.
+        if (!framedVideos_.empty()) {
+            reports = framedVideos_.front().reports;
+            framedVideos_.erase(framedVideos_.begin());
+        }
+    }
+    startVideo(Duration::zero(), false, reports);
+}
+
+void SimulatedHost::onFrame(std::uint64_t frame) {
+    std::vector<FramedVideo> due;
+    {
+        std::lock_guard lock(mutex_);
+        auto firstLater = std::stable_partition(framedVideos_.begin(), framedVideos_.end(),
+                                                [frame](const FramedVideo& v) { return v.frame <= frame; });
+        due.assign(framedVideos_.begin(), firstLater);
+        framedVideos_.erase(framedVideos_.begin(), firstLater);
+    }
+    // One at a time and waited for: the reports land in the order the videos were asked for, all
+    // of them before this frame goes on.
+    for (const FramedVideo& v : due) std::thread([v] { report(v.fail, v.reports); }).join();
+}
+
+void SimulatedHost::setRewardAfterFrames(std::optional<int> frames) {
+    std::lock_guard lock(mutex_);
+    rewardFrames_ = frames ? std::optional<int>(std::max(0, *frames)) : std::nullopt;
+}
+
+std::optional<int> SimulatedHost::rewardAfterFrames() const {
+    std::lock_guard lock(mutex_);
+    return rewardFrames_;
+}
 
 void SimulatedHost::joinRewardThreads() {
     // Joined outside the lock: new videos may be started meanwhile, and they are joined on the next pass.
@@ -114,5 +163,6 @@ int SimulatedHost::moreAppsShown() const { std::lock_guard lock(mutex_); return 
 void SimulatedHost::setRewardDelay(Duration delay) { std::lock_guard lock(mutex_); rewardDelay_ = delay; }
 SimulatedHost::Duration SimulatedHost::rewardDelay() const { std::lock_guard lock(mutex_); return rewardDelay_; }
 void SimulatedHost::setRewardWillFail(bool fail) { std::lock_guard lock(mutex_); rewardWillFail_ = fail; }
+void SimulatedHost::setRewardReports(RewardReports reports) { std::lock_guard lock(mutex_); rewardReports_ = reports; }
 
 } // namespace game

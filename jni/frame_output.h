@@ -1,9 +1,10 @@
 // Where a drawn frame leaves the library: into a pixel buffer the host hands over (a direct
 // ByteBuffer on any JVM, the locked buffer of an ANativeWindow on Android).
 //
-// The library does not draw by itself: whatever renders the game installs a painter that copies
-// its latest frame into the host's buffer. Without one the host's buffer is left as it was and the
-// draw calls report that nothing was painted.
+// A build with the software renderer installs, at the launch, a painter that draws the game's
+// current frame and copies it into the host's buffer (attachGamePicture). Without a painter (a
+// build without the renderer) the host's buffer is left as it was and the draw calls report that
+// nothing was painted.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,13 @@ struct PixelTarget {
 // it painted nothing (no frame yet). Called with the game lock held, on whatever thread the host
 // draws from.
 using FramePainter = std::function<bool(const PixelTarget&)>;
+
+// Called by the launch, after the engine's boot and before the first screen: in a build with the
+// renderer, makes it (labels are measured with its fonts from then on), has the director report
+// each frame to it, and installs the painter of the game's frames. Nothing otherwise.
+void attachGamePicture();
+// Whether this build paints the game's frames.
+bool buildPaints();
 
 // Installs (or, with an empty function, removes) the painter. Hold the game lock.
 void setFramePainter(FramePainter painter);

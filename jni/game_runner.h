@@ -34,6 +34,23 @@ private:
     std::unique_lock<std::mutex> lock_;
 };
 
+// Marks a stretch in which the thread holding the game lock is in the Java VM (a host method, a
+// JNI call) with the game's state whole between two of its statements. The process may end
+// meanwhile (System.exit from the host method itself or from another thread): the exit then saves
+// the store and lets the process go without waiting for the lock, and the thread, should the VM
+// let it return, never goes back into the game.
+class OutsideTheGame {
+public:
+    OutsideTheGame();
+    ~OutsideTheGame();
+    OutsideTheGame(const OutsideTheGame&) = delete;
+    OutsideTheGame& operator=(const OutsideTheGame&) = delete;
+};
+
+// True once the process has begun to exit: the host callbacks, which take no lock, stop reaching
+// the game, whose statics are about to go.
+bool exiting();
+
 // Read once, by start().
 struct LaunchSettings {
     // The event log grows by a record per sound, scene and host call; on a device nobody reads

@@ -1,6 +1,7 @@
 #include "jni/jni_host.h"
 
 #include "app/globals.h"
+#include "jni/game_runner.h"
 #include "jni/jvm.h"
 
 namespace game::jni {
@@ -22,6 +23,8 @@ HostCallResult JniHost::callStatic(const std::string& classPath, const std::stri
                                    const std::string& signature, const int* intArg) {
     const Shape shape = shapeOf(signature);
     if (shape == Shape::Unknown || (shape == Shape::IntVoid && !intArg)) return {};
+    // From here to the return only the VM is touched, never the game.
+    OutsideTheGame inTheVM;
     JNIEnv* env = currentEnv();
     if (!env) return {};
 
@@ -60,6 +63,7 @@ HostCallResult JniHost::callStatic(const std::string& classPath, const std::stri
 }
 
 void openURLThroughHost(const std::string& url) {
+    OutsideTheGame inTheVM;
     JNIEnv* env = currentEnv();
     if (!env) return;
     jclass cls = findHostClass(env, AppActivityClassName);

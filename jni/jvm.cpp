@@ -204,27 +204,70 @@ void throwJava(JNIEnv* env, const char* exceptionClass, const std::string& messa
     env->DeleteLocalRef(c);
 }
 
+namespace {
+
+// The exception's stack trace as Throwable.printStackTrace writes it, without the VM's heading
+// ("Exception in thread ...") that would make it read as an uncaught exception. Empty if any step
+// fails; no exception is left pending.
+std::string stackTraceOf(JNIEnv* env, jthrowable thrown) {
+    std::string out;
+    jclass writerClass = env->FindClass("java/io/StringWriter");
+    jclass printerClass = writerClass ? env->FindClass("java/io/PrintWriter") : nullptr;
+    jclass throwableClass = printerClass ? env->FindClass("java/lang/Throwable") : nullptr;
+    if (throwableClass) {
+        jmethodID newWriter = env->GetMethodID(writerClass, "<init>", "()V");
+        jmethodID newPrinter = env->GetMethodID(printerClass, "<init>", "(Ljava/io/Writer;)V");
+        jmethodID print = env->GetMethodID(throwableClass, "printStackTrace", "(Ljava/io/PrintWriter;)V");
+        jmethodID flush = env->GetMethodID(printerClass, "flush", "()V");
+        jmethodID text = env->GetMethodID(writerClass, "toString", "()Ljava/lang/String;");
+        if (newWriter && newPrinter && print && flush && text) {
+            jobject writer = env->NewObject(writerClass, newWriter);
+            jobject printer = writer ? env->NewObject(printerClass, newPrinter, writer) : nullptr;
+            if (printer && !env->ExceptionCheck()) env->CallVoidMethod(thrown, print, printer);
+            if (printer && !env->ExceptionCheck()) env->CallVoidMethod(printer, flush);
+            jobject result = writer && !env->ExceptionCheck() ? env->CallObjectMethod(writer, text) : nullptr;
+            if (result && !env->ExceptionCheck()) out = toUtf8(env, static_cast<jstring>(result));
+            if (result) env->DeleteLocalRef(result);
+            if (printer) env->DeleteLocalRef(printer);
+            if (writer) env->DeleteLocalRef(writer);
+        }
+    }
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    if (throwableClass) env->DeleteLocalRef(throwableClass);
+    if (printerClass) env->DeleteLocalRef(printerClass);
+    if (writerClass) env->DeleteLocalRef(writerClass);
+    return out;
+}
+
+} // namespace
+
 void clearHostException(JNIEnv* env, const std::string& classPath, const std::string& method) {
     static std::mutex reportedMutex;
     // Never destroyed: a host thread may still clear an exception while the process exits.
     static auto* reported = new std::set<std::pair<std::string, std::string>>;
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    if (!thrown) return;
     bool first;
     {
         std::lock_guard lock(reportedMutex);
         first = reported->emplace(classPath, method).second;
     }
     if (first) {
-        const std::string note = "zelvora: the host method " + classPath + "." + method +
-                                 " threw; the exception is cleared and the game goes on"
-                                 " (later ones from this method are cleared silently)";
+        // The game's own warning, with the trace beneath it: the exception was caught.
+        std::string note = "zelvora: the host method " + classPath + "." + method +
+                           " threw; the exception is cleared and the game goes on"
+                           " (later ones from this method are cleared silently)";
+        const std::string trace = stackTraceOf(env, thrown);
+        if (!trace.empty()) note += "\n" + trace;
+        while (!note.empty() && note.back() == '\n') note.pop_back();
 #ifdef __ANDROID__
         __android_log_write(ANDROID_LOG_WARN, "zelvora", note.c_str());
 #else
         std::fprintf(stderr, "%s\n", note.c_str());
 #endif
-        env->ExceptionDescribe();  // the stack trace; also clears
     }
-    env->ExceptionClear();
+    env->DeleteLocalRef(thrown);
 }
 
 } // namespace game::jni

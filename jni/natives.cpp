@@ -10,6 +10,7 @@
 #include "jni/jvm.h"
 #include "zelvora/build_settings.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -56,10 +57,17 @@ auto guarded(JNIEnv* env, const char* entryPoint, F&& body) -> decltype(body()) 
 jboolean JNICALL nativeStart(JNIEnv* env, jclass gameClass, jint width, jint height, jstring assetsDir,
                              jstring storeFile) {
     return guarded(env, "start", [&]() -> jboolean {
-        // The class declaring the entry points is the host's own, so its loader finds the host's
-        // other classes from any thread.
-        rememberHostClassLoader(env, gameClass);
-        StartRequest request{width, height, toUtf8(env, assetsDir), toUtf8(env, storeFile)};
+        StartRequest request;
+        request.frameWidth = width;
+        request.frameHeight = height;
+        {
+            OutsideTheGame inTheVM;
+            // The class declaring the entry points is the host's own, so its loader finds the
+            // host's other classes from any thread.
+            rememberHostClassLoader(env, gameClass);
+            request.assetsDir = toUtf8(env, assetsDir);
+            request.storeFile = toUtf8(env, storeFile);
+        }
         return start(request) ? JNI_TRUE : JNI_FALSE;
     });
 }
@@ -99,14 +107,49 @@ void JNICALL nativeEnterForeground(JNIEnv* env, jclass) {
     guarded(env, "enterForeground", [] { enterForeground(); });
 }
 
+// Buffer.isReadOnly(): JNI would write through a read-only view as through any other, which is
+// not what its owner meant. The method of a bootstrap class stays valid, so it is looked up once.
+bool isReadOnly(JNIEnv* env, jobject buffer) {
+    static std::atomic<jmethodID> isReadOnlyMethod{nullptr};
+    OutsideTheGame inTheVM;
+    jmethodID m = isReadOnlyMethod.load();
+    if (!m) {
+        jclass bufferClass = env->FindClass("java/nio/Buffer");
+        if (!bufferClass) {
+            env->ExceptionClear();
+            return false;
+        }
+        m = env->GetMethodID(bufferClass, "isReadOnly", "()Z");
+        env->DeleteLocalRef(bufferClass);
+        if (!m) {
+            env->ExceptionClear();
+            return false;
+        }
+        isReadOnlyMethod.store(m);
+    }
+    const jboolean readOnly = env->CallBooleanMethod(buffer, m);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return false;
+    }
+    return readOnly == JNI_TRUE;
+}
+
 jboolean JNICALL nativeDrawFrame(JNIEnv* env, jclass, jobject pixels, jint width, jint height, jint rowBytes) {
     return guarded(env, "drawFrame", [&]() -> jboolean {
         if (!isLaunched()) throw WrongTimeError("drawFrame() before start(): the game has not been launched");
         if (!pixels) throw std::invalid_argument("the pixel buffer is null");
-        void* address = env->GetDirectBufferAddress(pixels);
-        const jlong capacity = env->GetDirectBufferCapacity(pixels);
+        void* address = nullptr;
+        jlong capacity = -1;
+        {
+            OutsideTheGame inTheVM;
+            address = env->GetDirectBufferAddress(pixels);
+            capacity = env->GetDirectBufferCapacity(pixels);
+        }
         if (!address || capacity < 0)
             throw std::invalid_argument("the pixel buffer must be a direct ByteBuffer (ByteBuffer.allocateDirect)");
+        if (isReadOnly(env, pixels))
+            throw std::invalid_argument("the pixel buffer is read-only (asReadOnlyBuffer): hand over the buffer itself");
         if (width <= 0 || height <= 0)
             throw std::invalid_argument("the frame must be at least 1 x 1 pixels, got " + std::to_string(width) +
                                         " x " + std::to_string(height));
@@ -140,11 +183,23 @@ jboolean JNICALL nativeDrawToSurface(JNIEnv* env, jclass) {
 // They go straight to the thread-safe functions of app/host.h and never take the game lock: the
 // host may well raise them on its UI thread while the game thread is inside a host method.
 
-void JNICALL nativeVideoSuccess(JNIEnv*, jclass) { VideoSuccessCall(); }
-void JNICALL nativeVideoFailed(JNIEnv*, jclass) { VideoFailedCall(); }
-void JNICALL nativeRewardLoaded(JNIEnv*, jclass) { QuorvaneOnRewardADLoaded(); }
-void JNICALL nativeRewardFailed(JNIEnv*, jclass) { QuorvaneOnRewardAdFailedToLoad(); }
-void JNICALL nativeRewardEarned(JNIEnv*, jclass) { QuorvaneOnUserEarnedReward(); }
+// Once the process is exiting they are dropped: what they reach may already be gone.
+
+void JNICALL nativeVideoSuccess(JNIEnv*, jclass) {
+    if (!exiting()) VideoSuccessCall();
+}
+void JNICALL nativeVideoFailed(JNIEnv*, jclass) {
+    if (!exiting()) VideoFailedCall();
+}
+void JNICALL nativeRewardLoaded(JNIEnv*, jclass) {
+    if (!exiting()) QuorvaneOnRewardADLoaded();
+}
+void JNICALL nativeRewardFailed(JNIEnv*, jclass) {
+    if (!exiting()) QuorvaneOnRewardAdFailedToLoad();
+}
+void JNICALL nativeRewardEarned(JNIEnv*, jclass) {
+    if (!exiting()) QuorvaneOnUserEarnedReward();
+}
 
 // --- Binding -----------------------------------------------------------------------------------
 

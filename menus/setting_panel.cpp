@@ -55,8 +55,8 @@ setting_panel* game::attachPanel(Node* screen, RegistryPointer<setting_panel>& c
 bool setting_panel::init() {
     if (!Layer::init()) return false;
 
-    // The exit popup this panel owns starts hidden. The flag is global and a panel left through
-    // the popup's yes never cleared it, which would make the next activity's first back key close
+    // The exit popup this panel owns starts hidden. The flag is global, and a panel that went
+    // with its popup open would leave it set: the next activity's first back key would then close
     // a popup that is not there.
     isExitPopupVisible = false;
 
@@ -235,6 +235,15 @@ void setting_panel::soundAction() {
 // ---- Back key ---------------------------------------------------------------------------------
 
 void setting_panel::KeyBackOn() { setKeyboardEnabled(true); }
+
+void setting_panel::onExit() {
+    // Gone with its scene: its guard must not outlive it, and its popups no longer hold touches.
+    game::clearLeavingGuard(this);
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->clearModalRoot(this);
+    dispatcher->clearModalRoot(exitLayer);
+    Layer::onExit();
+}
 
 void setting_panel::onKeyReleased(int keyCode) {
     if (keyCode != KeyCode::KEY_BACK) return;

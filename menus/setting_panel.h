@@ -42,6 +42,7 @@ public:
     void next_action();
 
     void onKeyReleased(int keyCode) override;
+    void onExit() override;
 
     // Slot 0 is the settings button's place, where the other three rest while folded.
     zel::Vec2 btnPos[4];
@@ -91,6 +92,12 @@ private:
     void setDropDownEnabled(bool enabled);
     void stopDropDownMoves();
     void closeExitPopup();
+    // While a popup is up nothing beneath it takes a touch: the exit popup over everything, else
+    // the completion popup (its shade takes what its buttons do not).
+    void updateTouchOwner();
+    // A replacement of this panel's scene is under way: nothing may open on the way out.
+    bool beingLeft() const;
+    bool completionShown_ = false;
 };
 
 namespace game {

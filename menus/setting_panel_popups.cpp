@@ -8,6 +8,8 @@
 #include "app/screen.h"
 #include "engine/action.h"
 #include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/event.h"
 #include "engine/event_log.h"
 #include "engine/random.h"
 
@@ -22,6 +24,12 @@ void setting_panel::createCompletionPopup() {
     popupShadeHolder = Menu::create(popupShade);
     popupShadeHolder->setPosition(game::kParkingPosition);
     addChild(popupShadeHolder, 200);
+    // The panel's squeeze leaves strips above and below the shade's picture; the popup still takes
+    // every touch there that its buttons do not.
+    auto* cover = EventListenerTouchOneByOne::create();
+    cover->setSwallowTouches(true);
+    cover->onTouchBegan = [this](Touch*, Event*) { return completionShown_; };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(cover, popupShadeHolder);
 
     popup = Sprite::create("Screen_popup_Complete.png");
     popup->setPosition(game::kParkingPosition);
@@ -81,10 +89,15 @@ void setting_panel::levelAction() {
 }
 
 void setting_panel::ShowExitPopup() {
+    // The menu button's pulse may end after the screen was asked to go (the mini-game button, a
+    // popup button): a popup opened then would leave the rectangle advert up on the next screen.
+    if (beingLeft()) return;
     isExitPopupVisible = true;
     BridgeClass::showBoxAd();
     exitLayer->stopAllActions();
     exitLayer->runAction(ScaleTo::create(0.2f, 1.0f));
+    game::setLeavingGuard(this, [this] { closeExitPopup(); });
+    updateTouchOwner();
 }
 
 void setting_panel::closeExitPopup() {
@@ -93,6 +106,25 @@ void setting_panel::closeExitPopup() {
     BridgeClass::showAd();
     exitLayer->stopAllActions();
     exitLayer->runAction(ScaleTo::create(0.2f, 0.0f));
+    game::clearLeavingGuard(this);
+    updateTouchOwner();
+}
+
+void setting_panel::updateTouchOwner() {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    Node* owner = isExitPopupVisible ? static_cast<Node*>(exitLayer) : completionShown_ ? this : nullptr;
+    if (owner) {
+        dispatcher->setModalRoot(owner);
+    } else {
+        dispatcher->clearModalRoot(this);
+        dispatcher->clearModalRoot(exitLayer);
+    }
+}
+
+bool setting_panel::beingLeft() const {
+    Director* d = Director::getInstance();
+    Scene* own = getScene();
+    return own != d->getRunningScene() || d->hasPendingReplacement();
 }
 
 void setting_panel::onButtonClick(Ref* sender, ui::TouchEventType type) {
@@ -101,6 +133,10 @@ void setting_panel::onButtonClick(Ref* sender, ui::TouchEventType type) {
     lastTag = tag;
     switch (tag) {
     case 501:
+        // Yes puts the banner back itself; the guard would do it a second time. The popup goes
+        // with its screen, and the screens up to the next activity have none.
+        game::clearLeavingGuard(this);
+        isExitPopupVisible = false;
         BridgeClass::showAd();
         game::replaceWithScreen("loading_add", Transition::none());
         break;
@@ -112,7 +148,13 @@ void setting_panel::onButtonClick(Ref* sender, ui::TouchEventType type) {
         BridgeClass::MoreGame();
         break;
     case 504:
+        // The first release decides: scheduling the key again would start the 0.4 s over, and a
+        // child tapping faster than that would never leave.
+        if (isScheduled("replace_Minigame")) break;
         game::playTapSound();
+        // Input off for the wait, as on the title screen: a back key now would open the exit
+        // popup on a screen that is about to go. The transition switches it back on.
+        Director::getInstance()->getEventDispatcher()->setEnabled(false);
         scheduleOnce([](float) { game::replaceWithScreen("Minigame_Selection", Transition::fade(1.0f)); }, 0.4f,
                      "replace_Minigame");
         break;
@@ -126,8 +168,14 @@ void setting_panel::onButtonClick(Ref* sender, ui::TouchEventType type) {
 void setting_panel::Set_btn_position(int type, float delay) {
     const float fx = game::fitX(), fy = game::fitY();
     const Vec2 centre{384 * fx, 512 * fy};
-    popupShadeHolder->runAction(Sequence::create(
-        {DelayTime::create(delay), Spawn::create({MoveTo::create(0.5f, centre), SoundAction::create("close_popup.mp3", 0.65f)})}));
+    // From the moment it starts to come in, the popup is what the child touches.
+    auto cover = [this] {
+        completionShown_ = true;
+        updateTouchOwner();
+    };
+    popupShadeHolder->runAction(Sequence::create({DelayTime::create(delay), CallFunc::create(cover),
+                                                  Spawn::create({MoveTo::create(0.5f, centre),
+                                                                 SoundAction::create("close_popup.mp3", 0.65f)})}));
     popup->runAction(Sequence::create({DelayTime::create(delay), MoveTo::create(0.5f, centre)}));
     popupButtons->runAction(Sequence::create({DelayTime::create(delay), MoveTo::create(0.5f, centre)}));
 

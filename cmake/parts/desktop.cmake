@@ -42,6 +42,7 @@ add_custom_command(OUTPUT ${ZEL_DEMO_SOURCE}
 set(ZEL_DRIVER_SOURCES
   ${PROJECT_SOURCE_DIR}/desktop/cli.cpp
   ${PROJECT_SOURCE_DIR}/desktop/monkey.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/record.cpp
   ${PROJECT_SOURCE_DIR}/desktop/script.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/effect_channels.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/host_view.cpp
@@ -64,23 +65,43 @@ endif()
 
 zel_add_executable(zelvora ${PROJECT_SOURCE_DIR}/desktop/main.cpp)
 target_link_libraries(zelvora PRIVATE zelvora_driver)
+# What the test scripts run: zelvora, or in a cross build its wrapper (cmake/cross.cmake).
+zel_runnable(ZEL_ZELVORA_RUN zelvora)
 
 if(ZELVORA_TESTS)
   add_test(NAME desktop_window_smoke
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/window_smoke_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/window_smoke_test.sh ${ZEL_ZELVORA_RUN})
   # Exit 77: no virtual display or no window in this build; ctest shows it as skipped.
   set_tests_properties(desktop_window_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME desktop_record_replay
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/record_window_test.sh $<TARGET_FILE:zelvora>)
+  set_tests_properties(desktop_record_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
   add_test(NAME desktop_demo_headless
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/demo_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/demo_test.sh ${ZEL_ZELVORA_RUN})
   add_test(NAME desktop_headless_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/shots_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/shots_test.sh ${ZEL_ZELVORA_RUN})
   add_test(NAME desktop_headless_interrupt
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/interrupt_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/interrupt_test.sh ${ZEL_ZELVORA_RUN})
   add_test(NAME desktop_makeup_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/makeup_shots_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/makeup_shots_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(desktop_demo_headless desktop_headless_shots desktop_headless_interrupt desktop_makeup_shots
                        PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  # Seeded random play across every screen: a crash, a sanitizer report or a screen that cannot be
+  # left fails it, with the seed and the last inputs. A few seeds for a few game minutes each;
+  # scripts/monkey.sh plays longer.
+  foreach(seed 1 2 3 4)
+    add_test(NAME desktop_monkey_${seed}
+             COMMAND $<TARGET_FILE:zelvora> --headless --monkey ${seed} --minutes 4 --log /dev/null
+                     --store ${CMAKE_BINARY_DIR}/monkey/store-${seed}.txt)
+    set_tests_properties(desktop_monkey_${seed} PROPERTIES TIMEOUT 300)
+  endforeach()
   add_test(NAME desktop_gift_shot
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/gift_shot_test.sh $<TARGET_FILE:zelvora>)
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/gift_shot_test.sh ${ZEL_ZELVORA_RUN})
   set_tests_properties(desktop_gift_shot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME desktop_spa_brush_shots
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/spa_shots_test.sh $<TARGET_FILE:zelvora>)
+  set_tests_properties(desktop_spa_brush_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME rangoli_shots
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/rangoli_shots_test.sh $<TARGET_FILE:zelvora>)
+  set_tests_properties(rangoli_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()

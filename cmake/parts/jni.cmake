@@ -34,8 +34,20 @@ set_target_properties(zelvora_jni PROPERTIES
 target_link_libraries(zelvora_jni PRIVATE ${ZEL_GAME_WHOLE})
 zel_layer_headers(zelvora_jni PRIVATE jni)
 target_include_directories(zelvora_jni PRIVATE ${JNI_INCLUDE_DIRS})
+# The host's frames are painted by the software renderer wherever it is built (on Android: with the
+# renderer's libraries built for the ABI, docs/android-build.md); without it drawFrame paints nothing.
+if(TARGET zel_render)
+  set_target_properties(zel_render PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(zelvora_jni PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
+  target_compile_definitions(zelvora_jni PRIVATE ZELVORA_JNI_RENDERER=1)
+  message(STATUS "JNI: libzelvora paints its frames with the software renderer")
+else()
+  message(STATUS "JNI: libzelvora is built without the renderer: drawFrame paints nothing")
+endif()
 # A symbol left undefined would only show when the host loads the library; say so at link time.
 target_link_options(zelvora_jni PRIVATE -Wl,--no-undefined)
+# The exit handler stays ahead of the game's statics made after the launch (jni/game_runner.cpp).
+target_link_options(zelvora_jni PRIVATE -Wl,--wrap=__cxa_atexit)
 
 if(ANDROID)
   target_link_libraries(zelvora_jni PRIVATE android log)
@@ -46,9 +58,34 @@ if(ANDROID)
   return()
 endif()
 
+# --- The benchmark of drawFrame ------------------------------------------------------------------
+
+# It drives the library through its C++ entry points, so it links libzelvora alone: the harness
+# would bring a second copy of the game.
+if(ZELVORA_BENCH AND TARGET zel_render AND NOT ANDROID)
+  zel_add_executable(jni_bench ${PROJECT_SOURCE_DIR}/bench/jni_bench.cpp)
+  target_link_libraries(jni_bench PRIVATE zelvora_jni benchmark::benchmark PkgConfig::ZEL_RENDER_DEPS)
+  target_include_directories(jni_bench PRIVATE
+    $<TARGET_PROPERTY:zelvora_game,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:zel_engine,INTERFACE_INCLUDE_DIRECTORIES>)
+  zel_layer_headers(jni_bench PRIVATE jni)
+  target_compile_definitions(jni_bench PRIVATE ZELVORA_PACK_DIR="${PROJECT_BINARY_DIR}/assets/pack")
+endif()
+
 # --- The Java test host -------------------------------------------------------------------------
 
 if(NOT ZELVORA_TESTS)
+  return()
+endif()
+
+# A cross build links the library for the other machine, which this machine's JVM cannot load:
+# the JVM tests are left out, and only the library's contents are checked (with the cross nm).
+if(CMAKE_CROSSCOMPILING)
+  message(STATUS "JNI tests: skipped in a cross build (this machine's JVM cannot load an ${CMAKE_SYSTEM_PROCESSOR} library); "
+                 "libzelvora is built and its contents checked")
+  add_test(NAME jni_library_holds_only_the_game
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/jni/library_contents_test.sh $<TARGET_FILE:zelvora_jni> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(jni_library_holds_only_the_game PROPERTIES ENVIRONMENT "NM=${CMAKE_NM}")
   return()
 endif()
 
@@ -150,7 +187,8 @@ if(ZELVORA_SANITIZE MATCHES "address|thread")
     set(ZEL_JNI_OPTIONS "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1")
   else()
     set(ZEL_JNI_RUNTIME libtsan.so)
-    set(ZEL_JNI_OPTIONS "TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/jni/tsan.supp")
+    # No second of sleep at exit, which the exit tests would count against the library.
+    set(ZEL_JNI_OPTIONS "TSAN_OPTIONS=halt_on_error=1:atexit_sleep_ms=0:suppressions=${PROJECT_SOURCE_DIR}/tests/jni/tsan.supp")
   endif()
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${ZEL_JNI_RUNTIME}
                   OUTPUT_VARIABLE ZEL_JNI_RUNTIME_PATH OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -164,12 +202,13 @@ function(zel_jni_test name scenario classpath)
     # The host names the asset folder; the manifest folder of the sources is one that the game
     # plays in manifest mode, as the other suites do.
     COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${PROJECT_BINARY_DIR}/jni
-            -Dzelvora.assets=${PROJECT_SOURCE_DIR}/assets/manifest
+            -Dzelvora.assets=${PROJECT_SOURCE_DIR}/assets/manifest -Dzelvora.pack=${ZELVORA_PACK_DIR}
             -cp ${classpath} org.zelvora.tests.JniHostTest ${scenario})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
     # -Xcheck:jni reports a missed exception check or a leaked local reference only as a warning.
-    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|JNI local refs: [0-9]+, exceeds capacity"
+    # A host method's exception is reported as the game's warning, never as an uncaught one.
+    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|JNI local refs: [0-9]+, exceeds capacity|Exception in thread"
     ENVIRONMENT "${ZEL_JNI_ENV}")
 endfunction()
 
@@ -180,6 +219,13 @@ zel_jni_test(jni_title_input title "${ZEL_JNI_FULL}")
 zel_jni_test(jni_reward_stress reward-stress "${ZEL_JNI_FULL}")
 zel_jni_test(jni_ads_methods_missing ads-missing "${ZEL_JNI_CP_TESTS}:${ZEL_JNI_CP_HOST}:${ZEL_JNI_CP_BARE}")
 zel_jni_test(jni_ads_class_missing ads-missing "${ZEL_JNI_CP_TESTS}:${ZEL_JNI_CP_HOST}")
+# System.exit from popup1 and from other threads while the game is inside an entry point.
+zel_jni_test(jni_exit_during_a_call exit "${ZEL_JNI_FULL}")
+# The frames a host shows: they need the renderer and the stand-in pack.
+if(TARGET zel_render AND ZELVORA_ASSET_PACK)
+  zel_jni_test(jni_pictures pictures "${ZEL_JNI_FULL}")
+  zel_jni_test(jni_paint_thread paint-thread "${ZEL_JNI_FULL}")
+endif()
 
 # libzelvora carries the game and its JNI layer only: no symbol of the harness or the simulated
 # host, and no folder of the build machine.

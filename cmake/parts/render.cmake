@@ -1,21 +1,31 @@
 # The software renderer: draws the node tree on pixman images, reads PNGs with libpng, text with
 # FreeType shaped by HarfBuzz, embedded particle images with zlib. The engine core stays free of these; the programs
-# that draw link zel_render. The desktop driver needs it; libzelvora does not.
-# A device build has no use for it (libzelvora draws through its host), and a cross build would
-# find the build machine's libraries: off there unless asked for.
-if(ANDROID)
-  zel_part_option(RENDERER "The software renderer (pixman, libpng, FreeType, HarfBuzz, zlib)" OFF)
-else()
-  zel_part_option(RENDERER "The software renderer (pixman, libpng, FreeType, HarfBuzz, zlib)")
-endif()
+# that draw link zel_render: the desktop driver, and libzelvora, which paints the host's frames.
+zel_part_option(RENDERER "The software renderer (pixman, libpng, FreeType, HarfBuzz, zlib)")
 set(ZEL_HAVE_RENDERER FALSE)
 if(ZEL_RENDERER_WANTED)
-  find_package(PkgConfig QUIET)
-  if(PkgConfig_FOUND)
-    pkg_check_modules(ZEL_RENDER_DEPS QUIET IMPORTED_TARGET pixman-1 libpng freetype2 harfbuzz zlib)
+  if(ANDROID)
+    # A cross build must not find the build machine's libraries: pkg-config looks only in the
+    # prefix the five libraries were built into for this ABI (docs/android-build.md).
+    set(ZELVORA_ANDROID_DEPS "" CACHE PATH "Prefix of pixman, libpng, FreeType, HarfBuzz and zlib built for this ABI")
+    if(ZELVORA_ANDROID_DEPS)
+      set(ENV{PKG_CONFIG_LIBDIR} "${ZELVORA_ANDROID_DEPS}/lib/pkgconfig:${ZELVORA_ANDROID_DEPS}/share/pkgconfig")
+      set(ENV{PKG_CONFIG_PATH} "")
+      list(APPEND CMAKE_FIND_ROOT_PATH "${ZELVORA_ANDROID_DEPS}")
+    else()
+      set(ZEL_RENDER_NO_PREFIX TRUE)
+    endif()
+  endif()
+  if(NOT ZEL_RENDER_NO_PREFIX)
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND)
+      pkg_check_modules(ZEL_RENDER_DEPS QUIET IMPORTED_TARGET pixman-1 libpng freetype2 harfbuzz zlib)
+    endif()
   endif()
   if(ZEL_RENDER_DEPS_FOUND)
     set(ZEL_HAVE_RENDERER TRUE)
+  elseif(ZEL_RENDER_NO_PREFIX)
+    zel_part_missing(RENDERER "an Android build needs ZELVORA_ANDROID_DEPS, the prefix of the renderer's libraries built for the ABI (docs/android-build.md)")
   else()
     zel_part_missing(RENDERER "pixman-1, libpng, freetype2, harfbuzz and zlib were not all found through pkg-config (Debian: scripts/packages/render.txt)")
   endif()
@@ -28,10 +38,4 @@ if(ZEL_HAVE_RENDERER)
     PUBLIC ${PROJECT_SOURCE_DIR}/engine/render/include
     PRIVATE ${PROJECT_SOURCE_DIR}/engine/render/src)
   target_link_libraries(zel_render PUBLIC zel_engine PRIVATE PkgConfig::ZEL_RENDER_DEPS)
-endif()
-
-# The makeup benchmark draws its screen with the stand-in pack as well.
-if(ZELVORA_BENCH AND TARGET makeup_bench)
-  target_link_libraries(makeup_bench PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS)
-  target_compile_definitions(makeup_bench PRIVATE ZELVORA_PACK_DIR="${CMAKE_BINARY_DIR}/assets/pack")
 endif()

@@ -52,8 +52,8 @@ void HostView::notice(std::string text) {
 void HostView::tick() {
     const double now = clock_();
     while (!notices_.empty() && notices_.front().until <= now) notices_.pop_front();
-    if (!overlays_.empty() && overlays_.front() == Overlay::Reward && now - shownAt_ >= kRewardSeconds) {
-        zel::logDebug("rewarded video watched to the end");
+    if (!scripted && !overlays_.empty() && overlays_.front() == Overlay::Reward && now - shownAt_ >= kRewardSeconds) {
+        say(Answer::RewardWatched, "rewarded video watched to the end");
         host_.deliverReward();
         close();
     }
@@ -64,18 +64,18 @@ bool HostView::tap(float x, float y) {
     switch (overlays_.front()) {
         case Overlay::Interstitial:
             if (inside(closeButton(), x, y)) {
-                zel::logDebug("advertisement closed");
+                say(Answer::AdClosed, "advertisement closed");
                 close();
             }
             break;
         case Overlay::Reward: break;  // a rewarded video cannot be cut short
         case Overlay::ExitPrompt:
             if (inside(yesButton(), x, y)) {
-                zel::logDebug("exit prompt: yes");
+                say(Answer::ExitYes, "exit prompt: yes");
                 quit_ = true;
                 close();
             } else if (inside(noButton(), x, y)) {
-                zel::logDebug("exit prompt: no");
+                say(Answer::ExitNo, "exit prompt: no");
                 close();
             }
             break;
@@ -88,13 +88,29 @@ bool HostView::backKey() {
     // As on the device: back closes an advertisement and says no to the prompt, but does not
     // skip a rewarded video.
     if (overlays_.front() == Overlay::Interstitial) {
-        zel::logDebug("advertisement closed");
+        say(Answer::AdClosed, "advertisement closed");
         close();
     } else if (overlays_.front() == Overlay::ExitPrompt) {
-        zel::logDebug("exit prompt: no");
+        say(Answer::ExitNo, "exit prompt: no");
         close();
     }
     return true;
+}
+
+void HostView::say(Answer a, const std::string& text) {
+    zel::logDebug(text);
+    if (answered) answered(a, text);
+}
+
+void HostView::answer(Answer a) {
+    if (overlays_.empty()) return;
+    const Overlay front = overlays_.front();
+    const bool fits = a == Answer::RewardWatched ? front == Overlay::Reward
+                      : a == Answer::AdClosed    ? front == Overlay::Interstitial
+                                                 : front == Overlay::ExitPrompt;
+    if (!fits) return;
+    if (a == Answer::ExitYes) quit_ = true;
+    close();
 }
 
 std::optional<HostView::Overlay> HostView::overlay() const {

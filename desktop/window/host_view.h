@@ -49,6 +49,15 @@ public:
     // The exit prompt was answered yes.
     bool quitRequested() const { return quit_; }
 
+    // The answers a person gives the host, each told (with the line the view logged for it) to
+    // `answered` when set: what a recording keeps.
+    enum class Answer { RewardWatched, AdClosed, ExitYes, ExitNo };
+    std::function<void(Answer, const std::string& said)> answered;
+    // Scripted (a window replaying a recording): the person's answers come from the script through
+    // answer(), and a rewarded video's countdown ends nothing by itself.
+    bool scripted = false;
+    void answer(Answer a);
+
     // --- What to draw ---------------------------------------------------------------------------
     std::optional<Overlay> overlay() const;
     int rewardSecondsLeft() const;  // whole seconds, rounded up
@@ -69,6 +78,7 @@ private:
     void open(Overlay o);
     void close();
     void notice(std::string text);
+    void say(Answer a, const std::string& text);
 
     game::SimulatedHost& host_;
     int frameW_, frameH_, bannerPixels_;

@@ -6,6 +6,8 @@
 #include "view_fit.h"
 
 #include "app/host.h"
+#include "desktop/record.h"
+#include "desktop/script.h"
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/event.h"
@@ -307,6 +309,14 @@ private:
 
     double wall() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
+    // The window's own lines in the event log, which a recording replays as they were.
+    void say(const std::string& text);
+    // A touch phase to the game, through the recorder when there is one (which may move it to
+    // where its line puts it).
+    void touch(record::Recorder::Phase phase, int id, ViewPoint at);
+    // A replay's lines up to the next frame it runs; false when it has no frames left.
+    bool feedReplay();
+
     const WindowOptions& wo_;
     std::ostream& err_;
     const int W, H;
@@ -335,7 +345,57 @@ private:
     bool fingerDown_ = false, pressOnHost_ = false, minimised_ = false, quit_ = false, shotAsked_ = false;
     int touchId_ = 1;
     ViewPoint finger_;  // where the finger is, for a cancel
+
+    record::Recorder* recorder_ = wo_.recorder;
+    std::optional<script::Runner> replay_;
+    std::size_t replayNext_ = 0;
+    long replayFrames_ = 0;  // frames still due from the current line
 };
+
+void WindowRun::say(const std::string& text) {
+    zel::logDebug(text);
+    if (recorder_) recorder_->said(text);
+}
+
+void WindowRun::touch(record::Recorder::Phase phase, int id, ViewPoint at) {
+    using Phase = record::Recorder::Phase;
+    if (recorder_) {
+        record::Recorder::ViewPoint v = recorder_->touch(phase, {at.x, at.y});
+        at.x = v.x;
+        at.y = v.y;
+    }
+    switch (phase) {
+        case Phase::Began: director_->handleTouchBegin(id, at.x, at.y); break;
+        case Phase::Moved: director_->handleTouchMove(id, at.x, at.y); break;
+        case Phase::Ended: director_->handleTouchEnd(id, at.x, at.y); break;
+        case Phase::Cancelled: director_->handleTouchCancel(id, at.x, at.y); break;
+    }
+}
+
+bool WindowRun::feedReplay() {
+    const auto& commands = wo_.replay->commands;
+    while (replayFrames_ == 0 && replayNext_ < commands.size() && !replay_->diverged()) {
+        const script::Command& c = commands[replayNext_++];
+        if (const auto* f = std::get_if<script::Frames>(&c.action)) {
+            replayFrames_ = f->count;
+        } else if (const auto* w = std::get_if<script::Wait>(&c.action)) {
+            replayFrames_ = std::lround(w->seconds / director_->getAnimationInterval());
+        } else {
+            replay_->run(c);
+            using Answer = HostView::Answer;
+            if (std::holds_alternative<script::HostReward>(c.action)) view_->answer(Answer::RewardWatched);
+            if (const auto* a = std::get_if<script::HostAnswer>(&c.action))
+                view_->answer(a->what == script::HostAnswer::What::AdClosed ? Answer::AdClosed
+                              : a->what == script::HostAnswer::What::ExitYes ? Answer::ExitYes
+                                                                              : Answer::ExitNo);
+            if (const auto* a = std::get_if<script::AppState>(&c.action))
+                a->background ? audio_->pauseAll() : audio_->resumeAll();
+        }
+    }
+    if (replayFrames_ == 0) return false;
+    --replayFrames_;
+    return true;
+}
 
 bool WindowRun::openWindow(std::string& why) {
     // A game in a window, not full screen: the desktop's compositor stays on.
@@ -366,7 +426,22 @@ void WindowRun::startGame(game::SessionOptions so) {
         return std::make_shared<ObservedHost>(host, *view_);
     };
     so.urlOpener = [this](const std::string& url) { view_->urlOpened(url); };
+    if (recorder_) recorder_->header(so.seed, W, H, wo_.bannerPixels);
     session_.emplace(std::move(so));
+    if (recorder_)
+        view_->answered = [this](HostView::Answer a, const std::string& said) {
+            recorder_->said(said);
+            switch (a) {
+                case HostView::Answer::RewardWatched: recorder_->rewardWatched(); break;
+                case HostView::Answer::AdClosed: recorder_->adClosed(); break;
+                case HostView::Answer::ExitYes: recorder_->exitAnswered(true); break;
+                case HostView::Answer::ExitNo: recorder_->exitAnswered(false); break;
+            }
+        };
+    if (wo_.replay) {
+        view_->scripted = true;
+        replay_.emplace(*session_, err_, wo_.replayName);
+    }
 
     auto& engineAudio = zel::AudioEngine::instance();
     audio_->setEffectsVolume(engineAudio.getEffectsVolume());
@@ -378,7 +453,7 @@ void WindowRun::startGame(game::SessionOptions so) {
     typing_.setKeyboardListener([](bool open) { open ? SDL_StartTextInput() : SDL_StopTextInput(); });
 
     session_->launch();
-    zel::logDebug("window: SDL video " + std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
+    say("window: SDL video " + std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
                   ", drawn with " + drawnWith_ + (audio_->isOpen() ? ", sound on" : ", no sound"));
 }
 
@@ -393,11 +468,14 @@ ViewPoint WindowRun::mouseToView(int x, int y) const {
 void WindowRun::liftFinger() {
     if (!fingerDown_) return;
     // The finger left the game without lifting over it: the game hears a cancel, never a tap.
-    director_->handleTouchCancel(touchId_++, finger_.x, finger_.y);
+    touch(record::Recorder::Phase::Cancelled, touchId_++, finger_);
     fingerDown_ = false;
 }
 
 void WindowRun::handleEvent(const SDL_Event& e) {
+    // A replay plays the recorded input; the person only watches (and may close the window).
+    if (replay_ && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT && !(e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12))
+        return;
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT: onWindowEvent(e.window); break;
@@ -405,14 +483,17 @@ void WindowRun::handleEvent(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
             if (fingerDown_) {
                 finger_ = mouseToView(e.motion.x, e.motion.y);
-                director_->handleTouchMove(touchId_, finger_.x, finger_.y);
+                touch(record::Recorder::Phase::Moved, touchId_, finger_);
             }
             break;
         case SDL_MOUSEBUTTONUP: onMouseUp(e.button); break;
         case SDL_KEYDOWN: onKeyDown(e.key); break;
         case SDL_KEYUP: onKeyUp(e.key); break;
         case SDL_TEXTINPUT:
-            if (!view_->blocksGame() && typing_.focused()) typing_.insertText(e.text.text);
+            if (!view_->blocksGame() && typing_.focused()) {
+                if (recorder_) recorder_->text(e.text.text);
+                typing_.insertText(e.text.text);
+            }
             break;
         default: break;
     }
@@ -422,15 +503,17 @@ void WindowRun::onWindowEvent(const SDL_WindowEvent& e) {
     if (e.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
         minimised_ = true;
         liftFinger();
-        zel::logDebug("window minimised: the game goes to the background");
+        say("window minimised: the game goes to the background");
+        if (recorder_) recorder_->background();
         session_->enterBackground();
         audio_->pauseAll();
     } else if ((e.event == SDL_WINDOWEVENT_RESTORED || e.event == SDL_WINDOWEVENT_SHOWN ||
                 e.event == SDL_WINDOWEVENT_MAXIMIZED) &&
                minimised_) {
         minimised_ = false;
-        zel::logDebug("window restored: the game comes back");
+        say("window restored: the game comes back");
         audio_->resumeAll();
+        if (recorder_) recorder_->foreground();
         session_->enterForeground();
         // Time in the background is not owed to the game.
         next_ = Clock::now();
@@ -444,7 +527,7 @@ void WindowRun::onMouseDown(const SDL_MouseButtonEvent& e) {
         pressOnHost_ = true;
     } else if (p.inside) {
         finger_ = p;
-        director_->handleTouchBegin(touchId_, p.x, p.y);
+        touch(record::Recorder::Phase::Began, touchId_, p);
         fingerDown_ = true;
     }
 }
@@ -456,7 +539,7 @@ void WindowRun::onMouseUp(const SDL_MouseButtonEvent& e) {
         pressOnHost_ = false;
         if (p.inside) view_->tap(p.x, p.y);
     } else if (fingerDown_) {
-        director_->handleTouchEnd(touchId_++, p.x, p.y);
+        touch(record::Recorder::Phase::Ended, touchId_++, p);
         fingerDown_ = false;
     }
 }
@@ -469,9 +552,15 @@ void WindowRun::onKeyDown(const SDL_KeyboardEvent& e) {
         if (isBackKey(k) && !e.repeat) backKeyTo_ = BackKeyTo::Host;
     } else if (typing_.focused()) {
         // Typing: Backspace deletes (and repeats), Esc and Enter put the keyboard away.
-        if (k == SDLK_BACKSPACE) typing_.deleteBackward();
-        else if ((k == SDLK_ESCAPE || k == SDLK_RETURN || k == SDLK_KP_ENTER) && !e.repeat) typing_.closeIme();
+        if (k == SDLK_BACKSPACE) {
+            if (recorder_) recorder_->deleteBackward();
+            typing_.deleteBackward();
+        } else if ((k == SDLK_ESCAPE || k == SDLK_RETURN || k == SDLK_KP_ENTER) && !e.repeat) {
+            if (recorder_) recorder_->imeClose();
+            typing_.closeIme();
+        }
     } else if (isBackKey(k) && !e.repeat && backKeyTo_ == BackKeyTo::Nobody) {
+        if (recorder_) recorder_->backKey(true);
         director_->handleKeyPressed(zel::KeyCode::KEY_BACK);
         backKeyTo_ = BackKeyTo::Game;
     }
@@ -480,7 +569,10 @@ void WindowRun::onKeyDown(const SDL_KeyboardEvent& e) {
 void WindowRun::onKeyUp(const SDL_KeyboardEvent& e) {
     if (!isBackKey(e.keysym.sym)) return;
     // The key goes up where it went down, even if an overlay came or went between.
-    if (backKeyTo_ == BackKeyTo::Game) director_->handleKeyReleased(zel::KeyCode::KEY_BACK);
+    if (backKeyTo_ == BackKeyTo::Game) {
+        if (recorder_) recorder_->backKey(false);
+        director_->handleKeyReleased(zel::KeyCode::KEY_BACK);
+    }
     else if (backKeyTo_ == BackKeyTo::Host) view_->backKey();
     backKeyTo_ = BackKeyTo::Nobody;
 }
@@ -506,7 +598,13 @@ void WindowRun::stepGame(int due) {
     for (int i = 0; i < due; ++i) {
         // Frames that are caught up on are not shown, so they are not drawn either.
         director_->setRenderer(i + 1 == due ? renderer_.get() : nullptr);
+        if (replay_ && !feedReplay()) {
+            zel::logDebug("replay: the recording is over");
+            quit_ = true;
+            break;
+        }
         director_->mainLoop();
+        if (recorder_) recorder_->frameRan();
     }
     next_ += frameLength_ * due;
 }
@@ -550,10 +648,10 @@ void WindowRun::takeShot(const fs::path& file) {
         SDL_SetRenderTarget(screen_.renderer, nullptr);
     }
     if (saved) {
-        zel::logDebug("screenshot " + file.string());
+        say("screenshot " + file.string());
         err_ << "zelvora: screenshot " << file.string() << '\n';
     } else {
-        zel::logDebug("screenshot " + file.string() + " not written: " + failure);
+        say("screenshot " + file.string() + " not written: " + failure);
         err_ << "zelvora: screenshot " << file.string() << " not written: " << failure << '\n';
     }
 }
@@ -591,6 +689,8 @@ int WindowRun::loop() {
         stepGame(due);
         const auto stepped = Clock::now();
         view_->tick();
+        // A video's reports land before the next frame, so a recording can say which one.
+        session_->host().joinRewardThreads();
         if (view_->blocksGame()) liftFinger();
         uploadFrame();
 
@@ -612,7 +712,8 @@ int WindowRun::loop() {
 }
 
 void WindowRun::finish() {
-    zel::logDebug(stats_.summary(director_->getAnimationInterval() * 1000.0));
+    say(stats_.summary(director_->getAnimationInterval() * 1000.0));
+    if (recorder_) recorder_->finish();
     typing_.setKeyboardListener(nullptr);
     director_->setRenderer(nullptr);
     session_.reset();

@@ -6,6 +6,13 @@
 
 #include "harness/session.h"
 
+namespace record {
+class Recorder;
+}
+namespace script {
+struct Script;
+}
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -19,6 +26,10 @@ struct WindowOptions {
     bool secondsGiven = false;    // --seconds was given, which a window does not heed
     std::filesystem::path shots;  // F12 writes here; empty: the current folder
     std::filesystem::path finalShot;  // written from the last frame when the window closes
+    record::Recorder* recorder = nullptr;  // told everything the session feeds the game
+    // Played back in place of the mouse and keyboard; the window closes after its last line.
+    const script::Script* replay = nullptr;
+    std::string replayName;
 };
 
 // Whether a window could be opened here at all; `why` says why not. A build without the window

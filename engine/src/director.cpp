@@ -133,6 +133,10 @@ void Director::handleTouchBegin(int id, float x, float y) { input_.push_back({In
 void Director::handleTouchMove(int id, float x, float y) { input_.push_back({InputEvent::Kind::TouchMove, id, {x, y}}); }
 void Director::handleTouchEnd(int id, float x, float y) { input_.push_back({InputEvent::Kind::TouchEnd, id, {x, y}}); }
 void Director::handleTouchCancel(int id, float x, float y) { input_.push_back({InputEvent::Kind::TouchCancel, id, {x, y}}); }
+
+bool Director::isTouchDown(int id) const {
+    return std::any_of(touches_.begin(), touches_.end(), [id](const Touch& t) { return t.getId() == id; });
+}
 void Director::handleKeyReleased(int code) { input_.push_back({InputEvent::Kind::KeyRelease, code, {}}); }
 void Director::handleKeyPressed(int code) { input_.push_back({InputEvent::Kind::KeyPress, code, {}}); }
 
@@ -191,6 +195,7 @@ void Director::mainLoop() {
     scheduler_.beginFrame(frames_);
     actions_.beginFrame(frames_);
     deliverInput();
+    if (frameStartHook_) frameStartHook_(frames_);
     scheduler_.update(dt, frames_);
     actions_.update(dt, frames_);
     MainThreadQueue::instance().runPending();
@@ -236,6 +241,7 @@ void Director::reset() {
     restartNodeNumbering();
     view_ = RefPtr<GLView>();
     renderer_ = nullptr;
+    frameStartHook_ = nullptr;
     frames_ = 0;
     interval_ = 1.0 / 60.0;
     animating_ = true;

@@ -68,14 +68,41 @@ void EventDispatcher::removeAllEventListeners() {
         l->node_ = nullptr;
     }
     listeners_.clear();
+    setModalRoot(nullptr);
 }
 
 std::size_t EventDispatcher::listenerCount() const { return listeners_.size(); }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::listenersInPriorityOrder(EventListener::Type type) const {
+void EventDispatcher::setModalRoot(Node* root) {
+    modalHold_ = root;
+    modalRoot_ = root;
+}
+
+void EventDispatcher::clearModalRoot(const Node* root) {
+    if (root && modalRoot_ == root) setModalRoot(nullptr);
+}
+
+Node* EventDispatcher::getModalRoot() const {
+    Node* root = modalRoot_;
+    Scene* scene = Director::getInstance()->getRunningScene();
+    return root && scene && root->isRunning() && root->getScene() == scene ? root : nullptr;
+}
+
+bool EventDispatcher::reachesNode(const Node* node) const {
+    const Node* root = getModalRoot();
+    if (!root) return true;
+    for (; node; node = node->getParent())
+        if (node == root) return true;
+    return false;
+}
+
+std::vector<RefPtr<EventListener>> EventDispatcher::listenersInPriorityOrder(EventListener::Type type, bool newTouch) const {
     std::vector<RefPtr<EventListener>> out;
     Scene* scene = Director::getInstance()->getRunningScene();
     if (!scene) return out;
+    Node* root = scene;
+    if (newTouch)
+        if (Node* modal = getModalRoot()) root = modal;
     // Listeners by node, in the order they were added; scenes with thousands of nodes (a long
     // fruit-slicing game) must not pay nodes × listeners on every touch.
     std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
@@ -83,7 +110,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::listenersInPriorityOrder(Eve
         if (l->type_ == type && l->enabled_) byNode[l->node_].push_back(l.get());
     if (byNode.empty()) return out;
     std::vector<Node*> order;
-    collectInDrawOrder(scene, order);
+    collectInDrawOrder(root, order);
     // Top of the drawing first.
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if (auto found = byNode.find(*it); found != byNode.end())
@@ -98,7 +125,7 @@ std::uint64_t EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
         if (!taker && l->getAssociatedNode()) taker = l->getAssociatedNode()->getId();
     };
     Event event;
-    auto listeners = listenersInPriorityOrder(EventListener::Type::TouchOneByOne);
+    auto listeners = listenersInPriorityOrder(EventListener::Type::TouchOneByOne, phase == TouchPhase::Began);
     for (auto& base : listeners) {
         // An earlier callback may have switched dispatch off or removed this listener.
         if (!enabled_) return taker;

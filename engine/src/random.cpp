@@ -1,8 +1,10 @@
 #include "engine/random.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 namespace zel::random {
 
@@ -24,10 +26,27 @@ std::mt19937& engine() {
 
 void seed(std::uint32_t s) { engine().seed(s); }
 
+// The standard leaves how a distribution maps the generator's numbers to the library, and the
+// phone's C++ library maps them otherwise than the build machine's: std::uniform_int_distribution
+// would give a phone another game for the same seed. This is the mapping of the build machine's
+// library (GCC's: one 32-bit draw times the range, the low half rejected below 2^32 mod range),
+// written out so every library gives the same numbers and existing seeds keep their games.
 int randomInt(int lo, int hi) {
     if (hi < lo) std::swap(lo, hi);
-    std::uniform_int_distribution<int> d(lo, hi);
-    return d(engine());
+    const std::uint64_t range = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo) + 1;
+    std::mt19937& g = engine();
+    if (range > 0xFFFFFFFFull) return static_cast<int>(static_cast<std::int64_t>(lo) + static_cast<std::uint32_t>(g()));
+    const auto r32 = static_cast<std::uint32_t>(range);
+    std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(g())) * r32;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < r32) {
+        const std::uint32_t threshold = (0u - r32) % r32;
+        while (low < threshold) {
+            product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(g())) * r32;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<int>(static_cast<std::int64_t>(lo) + static_cast<std::int64_t>(product >> 32));
 }
 
 std::uint32_t arc4() {

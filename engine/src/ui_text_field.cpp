@@ -293,6 +293,8 @@ TextInput& TextInput::instance() {
 
 bool TextInput::inputOn() { return Director::getInstance()->getEventDispatcher()->isEnabled(); }
 
+bool TextInput::reachable(const TextField* field) { return Director::getInstance()->getEventDispatcher()->reachesNode(field); }
+
 void TextInput::attach(TextField* field) {
     if (!field || focused_ == field) return;
     RefPtr<TextField> keep(field);
@@ -322,6 +324,10 @@ bool TextInput::insertText(std::string_view utf8Text) {
         logDebug("text input ignored: input is switched off");
         return true;
     }
+    if (!reachable(focused_)) {
+        logDebug("text input ignored: the field is under a popup");
+        return true;
+    }
     focused_->insertText(utf8Text);
     return true;
 }
@@ -332,13 +338,17 @@ bool TextInput::deleteBackward() {
         logDebug("text input ignored: input is switched off");
         return true;
     }
+    if (!reachable(focused_)) {
+        logDebug("text input ignored: the field is under a popup");
+        return true;
+    }
     focused_->deleteBackward();
     return true;
 }
 
 bool TextInput::closeIme() {
     if (!focused_) return false;
-    letGo(focused_, inputOn());
+    letGo(focused_, inputOn() && reachable(focused_));
     return true;
 }
 

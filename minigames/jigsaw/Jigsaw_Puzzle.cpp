@@ -20,6 +20,9 @@ ZELVORA_REGISTER_SCREEN(Jigsaw_Puzzle)
 
 namespace {
 
+// The rockets' delayed volleys on the layer, so the won popup can call off those still to come.
+constexpr int kRocketVolleyTag = 6301;
+
 struct Difficulty {
     int pieces;
     const char* usePrefix;
@@ -324,6 +327,8 @@ void Jigsaw_Puzzle::Complate_Action() {
     if (JigsawLevel >= kLastLevel + 1) return;
     AudioEngine::instance().stopAllEffects();
     unschedule("FireParticle");
+    // A volley already on its way would still fire its rockets (and their sound) under the popup.
+    while (getActionByTag(kRocketVolleyTag)) stopActionByTag(kRocketVolleyTag);
     if (panel) panel->Set_btn_position(2, 0.5f);
 }
 
@@ -331,8 +336,10 @@ void Jigsaw_Puzzle::Complate_Action() {
 
 void Jigsaw_Puzzle::FireParticle() {
     const float gap = 0.7f + 0.3f * static_cast<float>(static_cast<double>(random::arc4()) / 4294967295.0);
-    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([this] { Blash_FireColor(1); }),
-                                DelayTime::create(gap), CallFunc::create([this] { Blash_FireColor(3); })}));
+    Action* volley = Sequence::create({DelayTime::create(2.0f), CallFunc::create([this] { Blash_FireColor(1); }),
+                                       DelayTime::create(gap), CallFunc::create([this] { Blash_FireColor(3); })});
+    volley->setTag(kRocketVolleyTag);
+    runAction(volley);
 }
 
 void Jigsaw_Puzzle::Blash_FireColor(int n) {

@@ -49,4 +49,23 @@ grep -q '"class":"Main_Screen"' "$dir/log.jsonl" || { echo "FAILED: the title sc
 # The device frame, not the window; the bottom strip is the host's 100-pixel banner.
 python3 "$here/png_check.py" "$dir/final.png" --size 768x1024 --pixel 8 1000 248 246 236 --pixel 8 930 248 246 236 \
     || { echo "FAILED: the screenshot"; exit 1; }
+# Without --seed every window seeds from the clock, and its log opens with the seed it used.
+first_seed="$(head -n 1 "$dir/log.jsonl")"
+case "$first_seed" in
+    '{"t":0.000,"ev":"seed","value":'*) ;;
+    *) echo "FAILED: the log does not open with the seed: $first_seed"; exit 1 ;;
+esac
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$zelvora" --quit-after 0.3 --store "$dir/store.txt" --log "$dir/log2.jsonl" >/dev/null 2>>"$dir/err.txt" \
+    || { echo "FAILED: the second window run"; exit 1; }
+second_seed="$(head -n 1 "$dir/log2.jsonl")"
+if [ "$first_seed" = "$second_seed" ]; then
+    echo "FAILED: two windows without --seed used the same seed: $first_seed"
+    exit 1
+fi
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$zelvora" --quit-after 0.3 --seed 77 --store "$dir/store.txt" --log "$dir/log3.jsonl" >/dev/null 2>>"$dir/err.txt" \
+    || { echo "FAILED: the window run with --seed"; exit 1; }
+head -n 1 "$dir/log3.jsonl" | grep -q '"ev":"seed","value":77,' \
+    || { echo "FAILED: --seed 77 not in the log's first line: $(head -n 1 "$dir/log3.jsonl")"; exit 1; }
 echo "window smoke test passed"

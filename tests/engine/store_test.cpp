@@ -445,7 +445,7 @@ TEST_F(StoreTest, InterruptedFlushLeavesThePreviousStateReadable) {
 // folder's, the rename itself can be lost. Neither shows in the files, so the steps are watched.
 TEST_F(StoreTest, FlushSyncsTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
     using Step = KeyValueStore::FlushStep;
-    const fs::path tmp = file_.string() + ".tmp";
+    fs::path tmp;   // the temporary file's name is unique per save: taken from the first step
     KeyValueStore store;
     store.open(file_);
     store.setIntegerForKey("level", 1);
@@ -460,6 +460,7 @@ TEST_F(StoreTest, FlushSyncsTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
     };
     std::vector<Seen> seen;
     store.setFlushObserverForTesting([&](Step step, const fs::path& p) {
+        if (step == Step::SyncFile) tmp = p;
         seen.push_back({step, p, readBytes(file_), fs::exists(tmp) ? readBytes(tmp) : "", fs::exists(tmp)});
     });
     store.setIntegerForKey("level", 2);
@@ -470,7 +471,8 @@ TEST_F(StoreTest, FlushSyncsTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
 
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].step, Step::SyncFile);
-    EXPECT_EQ(seen[0].path, tmp);
+    EXPECT_EQ(seen[0].path.parent_path(), dir_);
+    EXPECT_EQ(seen[0].path.filename().string().rfind("save.txt.tmp", 0), 0u) << seen[0].path;
     EXPECT_EQ(seen[0].tmpBytes, after) << "the whole new contents are written before they are synced";
     EXPECT_EQ(seen[0].fileBytes, before);
     EXPECT_EQ(seen[1].step, Step::Rename);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -44,7 +45,7 @@ protected:
         game::resetGlobalsForNewProcess();
         EventLog::instance().clear();
         MainThreadQueue::instance().clear();
-        Quorvane::removeQuorvaneRewardListener();
+        game::resetBridgeState();
         host = std::make_shared<SimulatedHost>();
         host->setRewardDelay(std::chrono::milliseconds(0));
         game::setHostBackend(host);
@@ -284,7 +285,9 @@ TEST_F(BridgeTest, SimulatedRewardedVideoReportsInOrder) {
         std::vector<std::string> calls;
         int videoComplete;
     } cases[] = {
-        {"succeeds", false, {"loaded", "earned"}, 1},
+        // The host reports a watched video twice; the flag, stored first, pays and the listener's
+        // earned call is its echo.
+        {"succeeds", false, {"loaded"}, 1},
         {"fails to load", true, {"failed"}, 0},
     };
     for (const auto& c : cases) {
@@ -313,7 +316,8 @@ TEST_F(BridgeTest, SimulatedRewardWaitsForItsDelay) {
     host->joinRewardThreads();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     MainThreadQueue::instance().runPending();
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"loaded", "earned"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"loaded"}));
+    EXPECT_EQ(video_complete.load(), 1);
 }
 
 TEST_F(BridgeTest, DeliverRewardPlaysTheSuccessSequenceAtOnce) {
@@ -326,6 +330,69 @@ TEST_F(BridgeTest, DeliverRewardPlaysTheSuccessSequenceAtOnce) {
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"loaded", "earned"}));
     EXPECT_EQ(video_complete.load(), 1);
     EXPECT_EQ(EventLog::instance().count("host"), 0u) << "not a game call";
+}
+
+// A host that has every method and does nothing, so the test raises the reports itself.
+class QuietHost : public game::HostBackend {
+public:
+    game::HostCallResult callStatic(const std::string&, const std::string&, const std::string&, const int*) override {
+        return {true, std::nullopt};
+    }
+};
+
+TEST_F(BridgeTest, EachVideoAskedForPaysOnceWhicheverReportsTellOfIt) {
+    // R asks for a video; S VideoSuccessCall, E QuorvaneOnUserEarnedReward, F VideoFailedCall,
+    // L QuorvaneOnRewardAdFailedToLoad, each from a thread of the host's. A reward is the flag set
+    // (which a waiting screen then takes) or the listener's earned call.
+    const struct {
+        const char* reports;
+        int rewards;
+        bool listening = true;
+    } cases[] = {
+        {"RSE", 1},   {"RES", 1},   {"RS", 1},     {"RE", 1},
+        {"RRSESE", 2}, {"RREESS", 2}, {"RLF", 0},  {"RLFSE", 2},  // nothing asked after the failure
+        {"SE", 2},    {"ES", 2},     // nobody asked: each report stands on its own
+        {"RSRSE", 2},  // the first video's host reported once; the second video is not short-changed
+        {"RES", 1, false},  // an earned report reaching no listener leaves the video to the flag
+    };
+    game::setHostBackend(std::make_shared<QuietHost>());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.reports) + (c.listening ? "" : " without a listener"));
+        game::resetBridgeState();
+        video_complete = 0;
+        RecordingListener listener;
+        if (c.listening) Quorvane::setQuorvaneRewardListener(&listener);
+        int rewards = 0;
+        for (const char* r = c.reports; *r; ++r) {
+            switch (*r) {
+            case 'R': BridgeClass::CallRewardVideoAd(); break;
+            case 'S': std::thread(VideoSuccessCall).join(); break;
+            case 'E': std::thread(QuorvaneOnUserEarnedReward).join(); break;
+            case 'F': std::thread(VideoFailedCall).join(); break;
+            case 'L': std::thread(QuorvaneOnRewardAdFailedToLoad).join(); break;
+            }
+            const std::size_t earned = std::count(listener.calls.begin(), listener.calls.end(), "earned");
+            MainThreadQueue::instance().runPending();
+            rewards += static_cast<int>(std::count(listener.calls.begin(), listener.calls.end(), "earned") - earned);
+            rewards += video_complete.exchange(0);
+        }
+        EXPECT_EQ(rewards, c.rewards);
+        Quorvane::removeQuorvaneRewardListener();
+    }
+}
+
+TEST_F(BridgeTest, AVideoTheHostCannotPlayIsNotWaitedFor) {
+    host->removeMethod(game::adsClassPath(), "RewardVideoAD");
+    BridgeClass::CallRewardVideoAd();
+    // Had it been counted, these two would be taken for one video's reports.
+    std::thread(QuorvaneOnUserEarnedReward).join();
+    std::thread(VideoSuccessCall).join();
+    RecordingListener listener;
+    Quorvane::setQuorvaneRewardListener(&listener);
+    std::thread(QuorvaneOnUserEarnedReward).join();
+    MainThreadQueue::instance().runPending();
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"earned"}));
+    EXPECT_EQ(video_complete.load(), 1);
 }
 
 // Screens come and go on the main thread while the host keeps calling from its own threads: every

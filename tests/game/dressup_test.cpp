@@ -5,6 +5,7 @@
 
 #include "activities/dressup/dressupview.h"
 #include "app/Hand_Indication.h"
+#include "engine/random.h"
 #include "engine/skeleton_node.h"
 #include "menus/setting_panel.h"
 
@@ -114,7 +115,6 @@ TEST_F(DressupTest, LevelFiveOpensFromTheMapWithTheDefaultOutfitAndLampPairOne) 
     EXPECT_EQ(shownPairs(), "1 ");
     EXPECT_TRUE(lampShown(v->diva_anim_a[1]));
     EXPECT_EQ(v->diva_anim_b[3]->getPosition(), Vec2(350.09f, 641.83f));
-    EXPECT_EQ(v->diva_anim_a[1]->animationName(), "");  // no skeleton files in manifest mode
     EXPECT_EQ(v->diva_anim_a[10]->skeletonFile(), "dressup_use_diva_anim_10.json");
 
     // What is drawn over what: the worn nodes in their order, the lamps among them, the hand over
@@ -286,6 +286,29 @@ TEST_F(DressupTest, CompletionNeedsItemNumbersOneToEightOnceAndTheBurstEveryCate
     EXPECT_EQ(v->final_fx->restartCount(), 1);
 
     leaveThroughThePanel();
+}
+
+TEST_F(DressupTest, PraiseComesInTheLevelsOwnOrderForSevenOfFourteenDraws) {
+    ASSERT_TRUE(open());
+    const char* expected[15] = {nullptr, "perfect.mp3", "Vary_Good.mp3", "Well_Done.mp3", "amzing.mp3", "Excellent.mp3",
+                                "GOOD_JOB.mp3", "owsome.mp3"};
+    bool seen[15] = {};
+    for (std::uint32_t seed = 1; seed < 400; ++seed) {
+        zel::random::seed(seed);
+        const int value = zel::random::randomInt(1, 14);
+        zel::random::seed(seed);
+        s().log().clear();
+        v->Appriciation();
+        const auto played = s().log().find("sound");
+        if (expected[value]) {
+            ASSERT_EQ(played.size(), 1u) << "draw " << value;
+            EXPECT_EQ(played[0]->str("file"), expected[value]) << "draw " << value;
+        } else {
+            EXPECT_TRUE(played.empty()) << "draw " << value;
+        }
+        seen[value] = true;
+    }
+    for (int k = 1; k <= 14; ++k) EXPECT_TRUE(seen[k]) << k;
 }
 
 // ---- Coming back ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "harness.h"
 
+#include "app/build_info.h"
 #include "app/globals.h"
 #include "app/screen.h"
 #include "engine/director.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,8 @@ TEST(ScriptParse, GoodLines) {
         {"host banner 100", HostBanner{100}},
         {"host reward", HostReward{}},
         {"host video-failed", HostVideoFailed{}},
+        {"host reward-after 0.5", HostRewardAfter{0.5}},
+        {"host reward-after 0", HostRewardAfter{0}},
         {"expect scene Main_Screen", ExpectScene{"Main_Screen"}},
         {"expect global isSound 1", ExpectGlobal{"isSound", 1}},
         {"expect global isFromMain true", ExpectGlobal{"isFromMain", 1}},
@@ -144,6 +148,10 @@ TEST(ScriptParse, BadLines) {
         "host banner -5",
         "host banner tall",
         "host reward now",
+        "host reward-after",
+        "host reward-after -1",
+        "host reward-after soon",
+        "host reward-after 1 2",
         "host thunder",
         "expect",
         "expect weather sunny",
@@ -339,6 +347,15 @@ TEST_F(ScriptRunTest, TapNodeTapsTheShownNodeAndFailsWithoutOne) {
     EXPECT_EQ(sounds("tap button.mp3"), 1u);
 }
 
+TEST_F(ScriptRunTest, RewardAfterSetsTheFramesAVideoTakes) {
+    boot();
+    EXPECT_EQ(s().host().rewardAfterFrames(), std::optional<int>(game::SimulatedHost::kDefaultRewardFrames));
+    EXPECT_EQ(play("host reward-after 0.25\n"), 0) << diagnostics_.str();
+    EXPECT_EQ(s().host().rewardAfterFrames(), std::optional<int>(15));
+    EXPECT_EQ(play("host reward-after 1e300\n"), 0) << diagnostics_.str();
+    EXPECT_EQ(s().host().rewardAfterFrames(), std::optional<int>(1000000000));
+}
+
 TEST_F(ScriptRunTest, HostVideoCallbacksFromOtherThreads) {
     EXPECT_EQ(play("wait 1\n"
                    "host reward\n"
@@ -477,6 +494,30 @@ TEST_F(DriverProgramTest, NoScriptRunsTheLaunchForTheGivenTime) {
     NoDisplay noDisplay;
     EXPECT_EQ(run({"--seconds", "0"}), 0);
     EXPECT_NE(err_.str().find("; running headless"), std::string::npos) << err_.str();
+}
+
+TEST_F(DriverProgramTest, EveryLogOpensWithTheSeedAndTheBuild) {
+    const std::string build = std::string("\"build\":\"") + game::buildId() + "\"}";
+    const struct {
+        std::vector<std::string> args;
+        std::string seed;
+    } cases[] = {
+        {{"--headless", "--seconds", "0.1"}, "1"},  // headless keeps its fixed default
+        {{"--headless", "--seconds", "0.1"}, "1"},
+        {{"--headless", "--seconds", "0.1", "--seed", "4294967295"}, "4294967295"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.args), 0) << err_.str();
+        const auto out = lines(out_.str());
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.front(), "{\"t\":0.000,\"ev\":\"seed\",\"value\":" + c.seed + "," + build);
+        EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.find("\"seed\"") != std::string::npos; }), 1);
+    }
+    EXPECT_NE(std::string(game::buildId()), "");
+    // What the window seeds from when it is given none: the clock, different from run to run.
+    const std::uint32_t a = cli::clockSeed();
+    std::this_thread::sleep_for(std::chrono::microseconds(10));
+    EXPECT_NE(cli::clockSeed(), a);
 }
 
 TEST_F(DriverProgramTest, BadScriptLineStopsTheRunBeforeAnythingPlays) {

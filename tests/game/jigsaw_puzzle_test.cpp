@@ -527,6 +527,27 @@ TEST_F(JigsawPuzzleTest, ThePuzzleIsDoneOnlyWhenEveryPieceIsPlacedAndThenOnce) {
     EXPECT_TRUE(popupShown(panel));
 }
 
+TEST_F(JigsawPuzzleTest, NoRocketSoundsOnceTheWonPopupIsUp) {
+    // The gap between a volley's two rockets is drawn, so a few seeds put the second volley's
+    // last rocket on either side of the popup.
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        options_.seed = seed;
+        boot();
+        Jigsaw_Puzzle* p = openPuzzle(1, 3);
+        solve(p);
+        s().advance(2.0 + 5.0 + 0.1);  // check_done, then the won popup's call
+        const auto stops = s().log().find("sound_stop_all");
+        ASSERT_EQ(stops.size(), 1u);
+        s().advance(6.0);
+        ASSERT_TRUE(popupShown(p->panel));
+        const auto rockets = s().log().find("sound", "file", "Rocket.mp3");
+        EXPECT_GE(rockets.size(), 3u) << "the volleys before the popup";
+        for (const auto* r : rockets) EXPECT_LT(r->t, stops.front()->t) << "a rocket under the popup";
+        EXPECT_EQ(p->getNumberOfRunningActions(), 0) << "no volley left on its way";
+    }
+}
+
 TEST_F(JigsawPuzzleTest, StoredUnlockCountNeverGoesDownAcrossRuns) {
     struct Case {
         int stored, after;

@@ -317,6 +317,38 @@ TEST_F(PanelTest, MiniGameButtonOpensTheMiniGameMenuAfterItsTapSound) {
     EXPECT_EQ(activity->touches, 0);
 }
 
+TEST_F(PanelTest, RepeatedMiniGameTapsLeaveOnTheFirstOnesTime) {
+    setting_panel* p = start(1);
+    const Vec2 button = centreOf(p->minigameBtn);
+    tapAt(button);
+    const double first = s().time();  // the release, a frame after the press
+    for (int k = 1; k < 5; ++k) {
+        s().advance(0.3 - 2.0 / 60);
+        tapAt(button);
+    }
+    s().advance(2.0);
+    const auto asked = replaces("Minigame_Selection");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NEAR(asked.front()->t - first, 0.4, 1e-6);
+    EXPECT_EQ(tapSounds(), 1u) << "input is off from the first release to the end of the fade";
+    EXPECT_EQ(s().sceneClass(), "Minigame_Selection");
+}
+
+TEST_F(PanelTest, BackKeyAfterTheMiniGameButtonOpensNoPopup) {
+    setting_panel* p = start(1);
+    s().advance(2.1);  // the back key is on
+    tapAt(centreOf(p->minigameBtn));
+    EXPECT_FALSE(zel::Director::getInstance()->getEventDispatcher()->isEnabled());
+    s().advance(0.1);
+    s().backKey();
+    s().advance(0.3);
+    EXPECT_FALSE(isExitPopupVisible);
+    EXPECT_EQ(hostCalls("showRectangleBanner"), 0u);
+    s().advance(1.2);
+    EXPECT_EQ(s().sceneClass(), "Minigame_Selection");
+    EXPECT_TRUE(zel::Director::getInstance()->getEventDispatcher()->isEnabled());
+}
+
 TEST_F(PanelTest, MiniGameButtonHopsInPlace) {
     setting_panel* p = start(2);
     const Vec2 rest = p->minigameBtn->getPosition();
@@ -420,7 +452,8 @@ TEST_F(PanelTest, NextActivityStartsWithItsExitPopupClosed) {
     s().backKey();
     s().advance(0.5);
     ASSERT_TRUE(isExitPopupVisible);
-    // The next activity starts while the flag still tells of the popup that is gone, as after yes.
+    // The next activity starts while the flag still tells of the popup that is gone (its scene was
+    // replaced behind the panel's back).
     zel::Director::getInstance()->replaceScene(PanelActivity::createScene());
     s().frames(1);
     EXPECT_FALSE(isExitPopupVisible);

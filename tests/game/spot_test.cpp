@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -327,6 +328,78 @@ TEST_F(SpotTest, OneFreeHintThenHintsEarnedByRewardedVideos) {
     EXPECT_EQ(hintRestarts(), restarts);
     EXPECT_EQ(sounds("progress_bar.mp3"), shimmers);
     EXPECT_EQ(video_complete.load(), 0);
+}
+
+TEST_F(SpotTest, OneWatchedVideoIsOneHintHoweverTheHostReportsIt) {
+    using Reports = game::SimulatedHost::RewardReports;
+    const struct {
+        const char* name;
+        Reports reports;
+        bool lateVideoCall;  // the activity's report half a second after the video's own
+    } cases[] = {
+        {"both reports, as the host sends them", Reports::Both, false},
+        {"the video call alone", Reports::VideoCallOnly, false},
+        {"the listener alone", Reports::ListenerOnly, false},
+        {"the listener, then the video call frames later", Reports::ListenerOnly, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(2, 6);
+        s().host().setRewardReports(c.reports);
+        until(4.1);
+        tapAt(kHintButton);  // the free one
+        s().advance(0.7);
+        const int restarts = hintRestarts();
+        const std::size_t shimmers = sounds("progress_bar.mp3");
+
+        tapAt(kHintButton);
+        ASSERT_EQ(hostCalls("RewardVideoAD"), 1u);
+        s().advance(1.5);  // the video reports a second after it was asked for
+        if (c.lateVideoCall) std::thread(VideoSuccessCall).join();
+        s().advance(1.0);
+        EXPECT_EQ(hintRestarts(), restarts + 1);
+        EXPECT_EQ(sounds("progress_bar.mp3"), shimmers + 1);
+        EXPECT_EQ(video_complete.load(), 0);
+    }
+}
+
+TEST_F(SpotTest, ARewardedVideoPaysOnTheFrameItWasToldTo) {
+    const struct {
+        std::optional<int> frames;  // unset: the session's default
+        double seconds;
+    } cases[] = {{std::nullopt, 1.0}, {30, 0.5}, {1, 1.0 / 60}, {0, 0}, {150, 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        open(2, 6);
+        if (c.frames) s().host().setRewardAfterFrames(*c.frames);
+        until(4.1);
+        tapAt(kHintButton);  // the free one
+        s().advance(0.7);
+        const std::size_t shimmers = sounds("progress_bar.mp3");
+        tapAt(kHintButton);
+        s().advance(c.seconds + 0.5);
+        const auto asked = s().log().find("host", "method", "RewardVideoAD");
+        const auto shown = s().log().find("sound", "file", "progress_bar.mp3");
+        ASSERT_EQ(asked.size(), 1u);
+        ASSERT_EQ(shown.size(), shimmers + 1);
+        EXPECT_NEAR(shown.back()->t - asked.front()->t, c.seconds, 1e-9);
+    }
+}
+
+TEST_F(SpotTest, AVideoWatchedEarlyPaysOnceAndNotAgainOnItsFrame) {
+    open(2, 6);
+    until(4.1);
+    tapAt(kHintButton);
+    s().advance(0.7);
+    const std::size_t shimmers = sounds("progress_bar.mp3");
+    tapAt(kHintButton);
+    s().advance(0.2);
+    s().host().deliverReward();  // a script's `host reward`: the video asked for is watched now
+    s().host().joinRewardThreads();
+    s().frames(2);
+    EXPECT_EQ(sounds("progress_bar.mp3"), shimmers + 1);
+    s().advance(2.0);  // past the frame it would have paid on
+    EXPECT_EQ(sounds("progress_bar.mp3"), shimmers + 1);
 }
 
 TEST_F(SpotTest, TheNextPictureStillHearsRewards) {

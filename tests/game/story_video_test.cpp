@@ -155,7 +155,7 @@ TEST_F(StoryVideoTest, EveryLevelOpensItsOwnActivity) {
 }
 
 TEST_F(StoryVideoTest, ALevelOutsideTheStoryLeadsBackToTheLevelMap) {
-    for (int level : {0, 42, -3}) {
+    for (int level : {0, -3}) {   // past the story (9 and above) is the closing video's case
         SCOPED_TRACE(level);
         openVideo(false, level);
         advanceTo(1.1);

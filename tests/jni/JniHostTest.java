@@ -25,8 +25,12 @@ public final class JniHostTest {
     static final String ASSETS = System.getProperty("zelvora.assets");
 
     public static void main(String[] args) throws Exception {
+        if (args.length == 3 && args[0].equals("exit-child")) {
+            exitChild(args[1], Path.of(args[2]));
+            return;
+        }
         if (args.length != 1) {
-            System.err.println("usage: JniHostTest launch|zero-height|title|ads-missing|reward-stress");
+            System.err.println("usage: JniHostTest launch|zero-height|title|ads-missing|reward-stress|pictures|paint-thread|exit");
             System.exit(2);
         }
         Path dir = Files.createTempDirectory("zelvora-jni");
@@ -38,6 +42,9 @@ public final class JniHostTest {
                 case "title" -> title(store);
                 case "ads-missing" -> adsMissing();
                 case "reward-stress" -> rewardStress();
+                case "pictures" -> pictures(store);
+                case "paint-thread" -> paintThread();
+                case "exit" -> exits(dir);
                 default -> {
                     System.err.println("unknown scenario " + args[0]);
                     System.exit(2);
@@ -80,6 +87,7 @@ public final class JniHostTest {
         Host.touchDown(1, 10, 10);  // no screen yet: dropped, and the launch below must not see it
         Host.touchUp(1, 10, 10);
         Host.backKey();
+        Host.enterBackground();  // ignored: the game below starts in the foreground (its frames run)
         Check.equal(List.of(), HostLog.takeCalls(), "host calls before start");
 
         Check.throwsA(IllegalArgumentException.class, () -> Host.start(-1, 1024, null, null), "negative width");
@@ -152,25 +160,253 @@ public final class JniHostTest {
         Check.throwsA(IllegalArgumentException.class, () -> Host.drawFrame(direct, 4, 4, 12), "rows too short");
         Check.throwsA(IllegalArgumentException.class, () -> Host.drawFrame(direct, 4, 5, 20), "buffer too small");
         Check.throwsA(IllegalArgumentException.class, () -> Host.drawFrame(direct, 0, 4, 20), "no width");
+        String readOnly = Check.throwsA(IllegalArgumentException.class,
+                () -> Host.drawFrame(direct.asReadOnlyBuffer(), 3, 4, 20), "a read-only buffer");
+        Check.isTrue(readOnly != null && readOnly.contains("read-only"), "the message says so: " + readOnly);
 
         for (int i = 0; i < direct.capacity(); ++i) direct.put(i, (byte) 0x5A);
-        Check.equal(false, Host.drawFrame(direct, 3, 4, 20), "drawing without a painter");
-        Check.equal((byte) 0x5A, direct.get(0), "the buffer is left as it was");
-
-        Probe.installPatternPainter();
-        Check.equal(true, Host.drawFrame(direct, 3, 4, 20), "drawing with a painter");
-        int frame = (int) (Probe.frames() & 0xFF);
-        boolean pixelsRight = true;
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 3; ++x) {
-                int at = y * 20 + 4 * x;
-                pixelsRight &= direct.get(at) == (byte) x && direct.get(at + 1) == (byte) y
-                        && direct.get(at + 2) == (byte) frame && direct.get(at + 3) == (byte) 255;
+        // A frame of 3 x 3 scaled from the 768 x 1024 one, into whole words and into bytes that
+        // start and go on between two.
+        for (int[] c : new int[][] {{0, 20}, {1, 19}}) {
+            final int offset = c[0], rowBytes = c[1];
+            ByteBuffer target = direct.duplicate().position(offset).slice();
+            Check.equal(Probe.buildPaints(), Host.drawFrame(target, 3, 3, rowBytes), "drawing at offset " + offset);
+            boolean pixelsRight = true;
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 3; ++x) {
+                    int at = offset + y * rowBytes + 4 * x;
+                    // Manifest mode: empty pictures on the black the frame starts from, opaque.
+                    pixelsRight &= Probe.buildPaints() ? direct.get(at + 3) == (byte) 255 : direct.get(at + 3) == 0x5A;
+                }
+                // the bytes between the last pixel of a row and the next row are the host's
+                for (int pad = 12; pad < rowBytes && y < 2; ++pad)
+                    pixelsRight &= direct.get(offset + y * rowBytes + pad) == 0x5A;
             }
-            // the bytes between the last pixel of a row and the next row are the host's
-            for (int pad = 12; pad < 20 && y < 3; ++pad) pixelsRight &= direct.get(y * 20 + pad) == 0x5A;
+            Check.isTrue(pixelsRight, "every pixel painted, row padding untouched (offset " + offset + ")");
+            for (int i = 0; i < direct.capacity(); ++i) direct.put(i, (byte) 0x5A);
         }
-        Check.isTrue(pixelsRight, "every pixel painted, row padding untouched");
+    }
+
+    // ---- pictures: the frames a host shows, with the stand-in pack ----------------------------
+
+    /** The pack the build generated, from -Dzelvora.pack. */
+    static final String PACK = System.getProperty("zelvora.pack");
+
+    static int colours(ByteBuffer b, int w, int h, int rowBytes) {
+        java.util.HashSet<Integer> seen = new java.util.HashSet<>();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) seen.add(b.getInt(y * rowBytes + 4 * x));
+        return seen.size();
+    }
+
+    /** R, G, B, A of the pixel at a design point, in a frame of w x h. */
+    static int[] pixelAt(ByteBuffer b, float designX, float designY, int w, int h, int rowBytes) {
+        int x = (int) viewX(designX, w), y = (int) viewY(designY, h);
+        int at = y * rowBytes + 4 * x;
+        return new int[] {b.get(at) & 0xFF, b.get(at + 1) & 0xFF, b.get(at + 2) & 0xFF, b.get(at + 3) & 0xFF};
+    }
+
+    static void pictures(Path store) {
+        final int w = 540, h = 960;               // the device frame
+        final int bw = 270, bh = 480, row = bw * 4 + 12;  // the host's buffer: half of it, padded rows
+        Check.isTrue(PACK != null && Files.isDirectory(Path.of(PACK)), "the pack folder: " + PACK);
+        Host.start(w, h, PACK, store.toString());
+        ByteBuffer title = ByteBuffer.allocateDirect(row * bh);
+        Check.equal(true, Host.drawFrame(title, bw, bh, row), "the first frame, before any step");
+
+        Host.steps(140);
+        Check.equal(true, Host.drawFrame(title, bw, bh, row), "the title screen's frame");
+        int titleColours = colours(title, bw, bh, row);
+        Check.isTrue(titleColours > 2000, "the title screen has many colours: " + titleColours);
+        // The play button's green disc, left of the white triangle at its centre.
+        int[] play = pixelAt(title, 663 - 30, 512, bw, bh, row);
+        Check.isTrue(play[1] > 150 && play[0] < 140 && play[2] < 140 && play[3] == 255,
+                "the play button's green: " + java.util.Arrays.toString(play));
+
+        // Asked again without a step: the same frame, into another buffer too.
+        ByteBuffer again = ByteBuffer.allocateDirect(row * bh);
+        Check.equal(true, Host.drawFrame(again, bw, bh, row), "the unchanged frame");
+        Check.isTrue(sameFrame(title, again, bw, bh, row), "an unchanged frame paints the same pixels");
+
+        // At the device's own size, the same picture, unscaled.
+        ByteBuffer full = ByteBuffer.allocateDirect(w * 4 * h);
+        Check.equal(true, Host.drawFrame(full, w, h, w * 4), "the frame at the device's size");
+        int[] playFull = pixelAt(full, 663 - 30, 512, w, h, w * 4);
+        Check.isTrue(Math.abs(playFull[1] - play[1]) < 24, "the same green unscaled: " + java.util.Arrays.toString(playFull));
+
+        // The play button, the introduction, then the ad loading screen.
+        tap(663, 512, w, h);
+        int guard = 0;
+        while (!"loading_add".equals(Probe.sceneClass()) && guard++ < 1200) Host.step();
+        Check.equal("loading_add", Probe.sceneClass(), "the ad loading screen after the introduction");
+        Host.steps(90);  // its fade-in is over
+        ByteBuffer loading = ByteBuffer.allocateDirect(row * bh);
+        Check.equal(true, Host.drawFrame(loading, bw, bh, row), "the ad loading screen's frame");
+        int loadingColours = colours(loading, bw, bh, row);
+        Check.isTrue(loadingColours > 500, "the ad loading screen has many colours: " + loadingColours);
+        int differing = 0;
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                if (title.getInt(y * row + 4 * x) != loading.getInt(y * row + 4 * x)) ++differing;
+        Check.isTrue(differing > bw * bh / 4, "the ad loading screen's frame differs from the title's: "
+                + differing + " pixels");
+        // In the background the frame stands, and is still painted.
+        Host.enterBackground();
+        ByteBuffer still = ByteBuffer.allocateDirect(row * bh);
+        Host.steps(5);
+        Check.equal(true, Host.drawFrame(still, bw, bh, row), "a frame in the background");
+        Check.isTrue(sameFrame(loading, still, bw, bh, row), "the background frame is the last one");
+    }
+
+    static boolean sameFrame(ByteBuffer a, ByteBuffer b, int w, int h, int rowBytes) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (a.getInt(y * rowBytes + 4 * x) != b.getInt(y * rowBytes + 4 * x)) return false;
+        return true;
+    }
+
+    // ---- paint thread: frames painted on a second thread while the main thread steps ----------
+
+    static long crc(ByteBuffer b) {
+        java.util.zip.CRC32 c = new java.util.zip.CRC32();
+        c.update(b.duplicate().clear());
+        return c.getValue();
+    }
+
+    static void paintThread() throws Exception {
+        final int w = 270, h = 480;
+        Host.start(w, h, PACK, null);
+        // The title screen's entrance moves something every frame: every step is a new picture.
+        // After each step the main thread paints the frame itself; whatever the second thread
+        // paints meanwhile must be one of those, whole.
+        java.util.Set<Long> frames = java.util.concurrent.ConcurrentHashMap.newKeySet();
+        java.util.List<Long> painted = java.util.Collections.synchronizedList(new ArrayList<>());
+        final java.util.concurrent.atomic.AtomicBoolean stop = new java.util.concurrent.atomic.AtomicBoolean();
+        Thread painter = new Thread(() -> {
+            ByteBuffer b = ByteBuffer.allocateDirect(w * 4 * h);
+            while (!stop.get()) {
+                if (Host.drawFrame(b, w, h, w * 4)) painted.add(crc(b));
+            }
+        });
+        ByteBuffer reference = ByteBuffer.allocateDirect(w * 4 * h);
+        Host.drawFrame(reference, w, h, w * 4);
+        frames.add(crc(reference));
+        painter.start();
+        for (int i = 0; i < 150; ++i) {
+            Host.step();
+            Host.drawFrame(reference, w, h, w * 4);
+            frames.add(crc(reference));
+        }
+        stop.set(true);
+        painter.join();
+        Check.isTrue(frames.size() > 100, "the steps made new pictures: " + frames.size());
+        Check.isTrue(painted.size() >= 20, "the second thread painted: " + painted.size());
+        long torn = painted.stream().filter(c -> !frames.contains(c)).count();
+        Check.equal(0L, torn, "frames of the second thread that are no whole frame of a step");
+    }
+
+    // ---- exit: System.exit while the game is inside an entry point -----------------------------
+
+    /** How each child ends: from popup1, from a thread while main is inside bannerHeight, from a
+     * thread while main steps and paints. The status is the one System.exit is given. */
+    static final String[][] EXITS = {{"popup", "7"}, {"thread-in-host", "8"}, {"thread-stepping", "9"}};
+
+    static void exits(Path dir) throws Exception {
+        String launcher = Path.of(System.getProperty("java.home"), "bin", "java").toString();
+        for (String[] e : EXITS) {
+            Path store = dir.resolve("exit-" + e[0] + ".txt");
+            ProcessBuilder pb = new ProcessBuilder(launcher, "-Xcheck:jni",
+                    "-Djava.library.path=" + System.getProperty("java.library.path"),
+                    "-Dzelvora.assets=" + ASSETS, "-Dzelvora.pack=" + PACK,
+                    "-cp", System.getProperty("java.class.path"),
+                    JniHostTest.class.getName(), "exit-child", e[0], store.toString());
+            pb.redirectError(ProcessBuilder.Redirect.INHERIT);  // the VM's JNI warnings fail the test
+            Process child = pb.start();
+            long asked = 0;
+            try (java.io.BufferedReader out = new java.io.BufferedReader(
+                    new java.io.InputStreamReader(child.getInputStream(), StandardCharsets.UTF_8))) {
+                for (String line; (line = out.readLine()) != null; ) {
+                    System.out.println("  [" + e[0] + "] " + line);
+                    if (line.equals("exiting")) {
+                        asked = System.nanoTime();
+                        break;
+                    }
+                }
+                boolean ended = child.waitFor(1, java.util.concurrent.TimeUnit.SECONDS);
+                long ms = (System.nanoTime() - asked) / 1_000_000;
+                Check.isTrue(asked != 0, e[0] + ": the child reached its exit");
+                Check.isTrue(ended, e[0] + ": the process ended within a second of System.exit");
+                if (!ended) {
+                    child.destroyForcibly().waitFor();
+                    continue;
+                }
+                System.out.println("  [" + e[0] + "] ended " + ms + " ms after System.exit");
+                Check.equal(Integer.parseInt(e[1]), child.exitValue(), e[0] + ": the exit status");
+                String saved = Files.exists(store) ? Files.readString(store, StandardCharsets.UTF_8) : "";
+                Check.isTrue(saved.contains("exitProbe\t42"), e[0] + ": the store was flushed at exit: " + saved);
+            }
+        }
+    }
+
+    static void exitChild(String how, Path store) throws Exception {
+        final int w = 270, h = 480;
+        Host.start(w, h, ASSETS, store.toString());
+        Probe.storeSetInteger("exitProbe", 42);  // not flushed: the exit must write it
+        Runnable exit = () -> {
+            System.out.println("exiting");
+            System.out.flush();
+            System.exit(Integer.parseInt(java.util.Arrays.stream(EXITS).filter(e -> e[0].equals(how))
+                    .findFirst().orElseThrow()[1]));
+        };
+        switch (how) {
+            case "popup" -> {
+                Host.steps(121);  // the back key is heard from 2 s on
+                HostLog.setInside("popup1", exit);
+                Host.backKey();
+                Host.step();
+            }
+            case "thread-in-host" -> {
+                java.util.concurrent.CountDownLatch inside = new java.util.concurrent.CountDownLatch(1);
+                Thread t = new Thread(() -> {
+                    try {
+                        inside.await();
+                    } catch (InterruptedException ignored) {
+                        return;
+                    }
+                    exit.run();
+                });
+                t.start();
+                HostLog.setInsideBannerHeight(() -> {
+                    inside.countDown();
+                    try {
+                        Thread.sleep(10_000);
+                    } catch (InterruptedException ignored) {
+                        // the process is ending
+                    }
+                });
+                Host.step();
+            }
+            case "thread-stepping" -> {
+                Thread t = new Thread(() -> {
+                    try {
+                        Thread.sleep(300);
+                    } catch (InterruptedException ignored) {
+                        return;
+                    }
+                    exit.run();
+                });
+                t.start();
+                ByteBuffer b = ByteBuffer.allocateDirect(w * 4 * h);
+                long deadline = System.nanoTime() + 10_000_000_000L;
+                while (System.nanoTime() < deadline) {
+                    Host.step();
+                    Host.drawFrame(b, w, h, w * 4);
+                }
+            }
+            default -> throw new IllegalArgumentException(how);
+        }
+        System.out.println("the child outlived its exit");
+        System.exit(3);
     }
 
     // ---- zero height: a frame the host reports as 0 pixels high ---------------------------------

@@ -23,6 +23,9 @@ final class Probe {
     /** Deliveries to the counting listener: loaded, failed to load, earned. */
     static native int[] listenerCounts();
     static native int callFromNativeThread(String adsMethod, int times);
-    static native void installPatternPainter();
+    /** Whether this build of the library paints its frames (it has the renderer). */
+    static native boolean buildPaints();
+    /** Sets an integer of the store without flushing it, as the game does between its flushes. */
+    static native void storeSetInteger(String key, int value);
     static native int everyBridgeOperation();
 }

@@ -7,7 +7,8 @@ lib="$1"
 source_dir="$2"
 status=0
 
-symbols="$(nm -C --defined-only "$lib")"
+# NM: the nm of a cross build, which reads the other machine's objects.
+symbols="$("${NM:-nm}" -C --defined-only "$lib")"
 if ! grep -q ' JNI_OnLoad$' <<<"$symbols"; then
     echo "FAIL: $lib defines no JNI_OnLoad"
     status=1

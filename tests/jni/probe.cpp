@@ -1,7 +1,7 @@
 // Test-only natives (libzelvora_probe, beside libzelvora in the same process): they let the Java
 // test programs read what a host cannot see — globals, the running screen, the layer's banner
 // fit, the event log — and reach the few seams a host does not drive: a thread the VM does not
-// know, a frame painter, a reward listener, a forced screen change.
+// know, a reward listener, a forced screen change, a store value not yet flushed.
 #include <jni.h>
 
 #include "app/bridge.h"
@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "engine/event_log.h"
 #include "engine/node.h"
+#include "engine/store.h"
 #include "jni/frame_output.h"
 #include "jni/game_runner.h"
 #include "jni/jvm.h"
@@ -140,23 +141,13 @@ JNIEXPORT jint JNICALL Java_org_zelvora_tests_Probe_callFromNativeThread(JNIEnv*
     return found;
 }
 
-// Paints R = x, G = y, B = the frame number (each mod 256), A = 255: enough to see that every
-// pixel and only the pixels of the target were written.
-JNIEXPORT void JNICALL Java_org_zelvora_tests_Probe_installPatternPainter(JNIEnv*, jclass) {
-    GameCall call("Probe.installPatternPainter");
-    game::jni::setFramePainter([](const game::jni::PixelTarget& t) {
-        const auto frame = static_cast<std::uint8_t>(zel::Director::getInstance()->getTotalFrames());
-        for (int y = 0; y < t.height; ++y) {
-            std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.rowBytes;
-            for (int x = 0; x < t.width; ++x) {
-                row[4 * x + 0] = static_cast<std::uint8_t>(x);
-                row[4 * x + 1] = static_cast<std::uint8_t>(y);
-                row[4 * x + 2] = frame;
-                row[4 * x + 3] = 255;
-            }
-        }
-        return true;
-    });
+JNIEXPORT jboolean JNICALL Java_org_zelvora_tests_Probe_buildPaints(JNIEnv*, jclass) {
+    return game::jni::buildPaints() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_org_zelvora_tests_Probe_storeSetInteger(JNIEnv* env, jclass, jstring key, jint value) {
+    GameCall call("Probe.storeSetInteger");
+    zel::KeyValueStore::instance().setIntegerForKey(game::jni::toUtf8(env, key), value);
 }
 
 // Every advertising and activity operation the game has, then the banner height it reads.

@@ -96,6 +96,44 @@ TEST_F(ClippingTest, NestedClipsShowOnlyWhereBothLetThrough) {
     EXPECT_TRUE(near(at(128, 100), rgba(255, 0, 0)));
 }
 
+TEST_F(ClippingTest, RectangleStencilsClipByTheirRectanglesPlainInvertedAndTwoTogether) {
+    // Whole-pixel squares at threshold 1: (70..130)² and, for the pair, (10..70)² beside it.
+    auto square = [](float x, float y) {
+        Sprite* s = Sprite::create("square.png");
+        s->setPosition(x, y);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        bool inverted, pair;
+        Color4B inside, second, outside;
+    } cases[] = {
+        {"one, plain", false, false, rgba(255, 0, 0), rgba(0, 0, 0), rgba(0, 0, 0)},
+        {"one, inverted", true, false, rgba(0, 0, 0), rgba(255, 0, 0), rgba(255, 0, 0)},
+        {"two, plain", false, true, rgba(255, 0, 0), rgba(255, 0, 0), rgba(0, 0, 0)},
+        {"two, inverted", true, true, rgba(0, 0, 0), rgba(0, 0, 0), rgba(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_->removeAllChildren();
+        Node* stencil = Node::create();
+        stencil->addChild(square(100, 100));
+        if (c.pair) stencil->addChild(square(40, 40));
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setInverted(c.inverted);
+        Sprite* paint = Sprite::create("paint.png");
+        paint->setAnchorPoint({0, 0});
+        clip->addChild(paint);
+        scene_->addChild(clip);
+        draw();
+        EXPECT_TRUE(near(at(100, 100), c.inside));
+        EXPECT_TRUE(near(at(71, 129), c.inside)) << "the rectangle's own edge pixels";
+        EXPECT_TRUE(near(at(40, 40), c.second));
+        EXPECT_TRUE(near(at(69, 150), c.outside));
+        EXPECT_TRUE(near(at(170, 30), c.outside));
+    }
+}
+
 TEST_F(ClippingTest, WithoutAStencilAPlainClipHidesAndAnInvertedOneShows) {
     ClippingNode* clip = clipOverPaint(1, false);
     clip->setStencil(nullptr);

@@ -88,10 +88,14 @@ TEST_F(CullingTest, CullingChangesNoPixelAtAnyFrameSize) {
             restart();
             setFrame(w, h, kSize, kSize);
             scatter(seed);
+            // Each frame drawn from scratch: the second would otherwise reuse resampled copies made by
+            // the first and compare those instead.
+            renderer_->clearCaches();
             renderer_->setCulling(true);
             draw();
             const std::vector<std::uint32_t> culled = frame();
             EXPECT_GT(renderer_->culledLastFrame(), 100u) << "most of them lie beyond an edge";
+            renderer_->clearCaches();
             renderer_->setCulling(false);
             draw();
             EXPECT_EQ(renderer_->culledLastFrame(), 0u);

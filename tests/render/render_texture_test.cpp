@@ -69,6 +69,31 @@ TEST_F(RenderTextureTest, EraseBrushCutsAHoleThatShowsWhatIsBelow) {
     EXPECT_TRUE(near(at(100, 100), rgba(0, 0, 255)));
 }
 
+TEST_F(RenderTextureTest, ScaledEraseStampsLandOnWholePixelsAtAnyPlaceAndMirror) {
+    RenderTexture* rt = windowTexture();
+    rt->clear(1, 1, 1, 1);
+    // Between pixels, as a brush stroke places them: the hole is the stamp's 20 pixels, snapped.
+    erase(rt, "dot.png", {50.3f, 50.6f});
+    const PixelImage& img = rt->getImage();
+    auto world = [&](int x, int y) { return img.pixel(x, kSize - 1 - y); };
+    EXPECT_TRUE(near(world(41, 41), rgba(0, 0, 0, 0)));
+    EXPECT_TRUE(near(world(59, 59), rgba(0, 0, 0, 0)));
+    EXPECT_TRUE(near(world(38, 50), rgba(255, 255, 255)));
+    EXPECT_TRUE(near(world(63, 50), rgba(255, 255, 255)));
+
+    // The same stamp again, mirrored, at another place: one scaled copy serves both.
+    rt->begin();
+    Sprite* stamp = Sprite::create("dot.png");
+    stamp->setScale(-2, 2);
+    stamp->setBlendFunc(BlendFunc::ERASE);
+    stamp->setPosition(150, 150);
+    stamp->visit();
+    rt->end();
+    EXPECT_TRUE(near(world(141, 141), rgba(0, 0, 0, 0)));
+    EXPECT_TRUE(near(world(158, 158), rgba(0, 0, 0, 0)));
+    EXPECT_TRUE(near(world(138, 150), rgba(255, 255, 255)));
+}
+
 TEST_F(RenderTextureTest, SnapshotDrawsASubtreeWithItsOwnTransformButNotItsParents) {
     // The screen is scaled and faded; the snapshot of its layer is not.
     Node* screen = Node::create();

@@ -231,3 +231,46 @@ TEST_F(LargeRotatedTest, BlendsLikeTheGeneralPath) {
         small->removeFromParent();
     }
 }
+
+namespace {
+using StillScaledTest = SpriteDrawTest;
+}
+
+// A large scaled image that stands still is resampled once and copied after (a background on a
+// phone's frame); what shows must be what the direct draw shows, frame after frame, and follow
+// the image when it moves, fades or changes.
+TEST_F(StillScaledTest, DrawsTheSameFromTheKeptCopyAndFollowsAMove) {
+    setFrame(300, 300, kSize, kSize);  // every design unit is 1.5 device pixels
+    writePng(asset("ground.png"), 100, 100, [](int x, int y) { return x < 50 ? rgba(255, 0, 0) : rgba(0, y < 50 ? 255 : 0, 255, 200); });
+    // Mostly transparent, as full-screen art often is: only a block in its middle shows.
+    writePng(asset("middle.png"), 120, 120, [](int x, int y) { return x >= 40 && x < 80 && y >= 40 && y < 80 ? rgba(255, 255, 0) : rgba(0, 0, 0, 0); });
+    Sprite* ground = place("ground.png", 20, 20);
+    place("middle.png", 100, 100, 1);
+    std::vector<Color4B> first;
+    const Vec2 probes[] = {{30, 30}, {90, 30}, {90, 110}, {69, 69}, {70.5f, 110}, {160, 160}, {190, 190}, {110, 110}};
+    for (int frame = 0; frame < 3; ++frame) {
+        draw();
+        for (std::size_t i = 0; i < std::size(probes); ++i) {
+            if (frame == 0)
+                first.push_back(at(probes[i].x, probes[i].y));
+            else
+                EXPECT_TRUE(near(at(probes[i].x, probes[i].y), first[i], 0)) << "frame " << frame << ", probe " << i;
+        }
+    }
+    EXPECT_TRUE(near(at(30, 30), rgba(255, 0, 0)));
+    EXPECT_TRUE(near(at(160, 160), rgba(255, 255, 0)));
+    EXPECT_TRUE(near(at(190, 190), rgba(0, 0, 0))) << "the transparent border leaves the frame alone";
+
+    ground->setPosition(60, 20);
+    draw();
+    draw();
+    EXPECT_TRUE(near(at(30, 30), rgba(0, 0, 0)));
+    EXPECT_TRUE(near(at(70, 30), rgba(255, 0, 0)));
+    ground->setOpacity(128);
+    draw();
+    EXPECT_TRUE(near(at(70, 30), rgba(128, 0, 0)));
+    ground->setTexture("middle.png");
+    draw();
+    draw();
+    EXPECT_TRUE(near(at(70, 30), rgba(0, 0, 0)));
+}

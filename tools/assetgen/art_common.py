@@ -465,6 +465,11 @@ def frame_bar(cv, row, m, man):
     for _ in range(int(max(w, h) / 30)):
         star(ctx, r.random() * w, r.random() * h, min(w, h) * 0.2, n=5)
         fill(ctx, (1, 1, 0.7, 0.8))
+    if w > h:
+        # The story video's caption is pink: a deep plate behind it (centred where the caption
+        # sits, 121 px from this picture's top) keeps it readable on the pink and orange bar.
+        rrect(ctx, w / 2 - 190, 121 - 32, 380, 64, 30)
+        fill_stroke(ctx, (0.16, 0.08, 0.28, 0.92), (1, 0.85, 0.35, 1), 3)
     return 'notag' if min(cv.w, cv.h) < 40 else None
 
 

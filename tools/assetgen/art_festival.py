@@ -2,10 +2,12 @@
 firecracker night scene."""
 import math
 
+import cairo
+
 from . import util
 from .art_common import button, lamp, thumbnail
 from .canvas import (INK, WHITE, circle, ellipse, festive_background, fill, fill_stroke, fit_text, heart, hsv, linear,
-                     mix, poly, radial, rgb255, rrect, star, stroke, style_colour, text)
+                     labels_on, mix, poly, radial, rgb255, rrect, star, stroke, style_colour, text)
 
 # ---------------------------------------------------------------- rangoli
 
@@ -13,71 +15,128 @@ PALETTE = [(34, 22, 146), (11, 68, 37), (207, 0, 115), (113, 1, 18), (127, 139, 
            (17, 17, 17), (1, 216, 1), (1, 121, 214), (199, 32, 255), (205, 172, 110), (255, 30, 85)]
 
 
+# Every pattern is a set of separate closed shapes, each the outline of one white area: a centre
+# disc, a ring of petals, a ring of small shapes and a band round the edge. Each shape keeps to its
+# own ring and its own wedge with a gap to every other, so no line crosses a white area and every
+# line bounds one: the child sees at a glance where colour goes, and the mask and the outline are
+# the same paths filled and stroked.
+PETALS = [4, 5, 6, 8, 12, 6, 8, 10, 5, 16, 7, 9, 6, 8, 12]
+GAP = 0.045          # between neighbouring shapes, in pattern radii
+BAND = (0.91, 0.98)  # the edge band
+SMALL_RING = 0.785   # centre line of the ring of small shapes
+
+
+def petal_profile(style, t):
+    """Half-width of a petal along its length t (0 inner end, 1 outer end), at most 1."""
+    if style == 0:   # a leaf, pointed at both ends
+        return math.sin(math.pi * t) ** 0.9
+    if style == 1:   # a drop, round at the outer end
+        return math.sin(math.pi * (0.5 * t + 0.5 * t * t)) ** 0.7 if t < 1 else 0.0
+    return math.sin(math.pi * t ** 0.7) ** 0.8  # a tulip, widest near the outer end
+
+
 def pattern_shapes(n):
-    """The closed shapes of rangoli pattern n, in a unit box centred on 0 (radius 1)."""
+    """The shapes of pattern n as (kind, data) in a unit box centred on 0 (radius 1): 'poly' with
+    a list of points, 'circle' with (x, y, r), 'band' with (inner, outer)."""
     r = util.rng('rangoli-%d' % n)
-    k = [4, 5, 6, 8, 12, 6, 8, 10, 5, 16, 7, 9, 6, 8, 12][(n - 1) % 15]
+    k = PETALS[(n - 1) % 15]
     shapes = []
-    shapes.append(('circle', 0, 0, 0.16 + 0.04 * (n % 3)))
-    petal_len = 0.55 + 0.1 * (n % 4)
+    rc = 0.15 + 0.03 * (n % 3)
+    shapes.append(('circle', (0.0, 0.0, rc)))
+
+    # Petals: each in its own wedge of 2π/k, the gap kept along the arc at every radius.
+    r0, r1 = rc + GAP, 0.61 + 0.02 * (n % 2)
+    style = n % 3
+    steps = 40
     for i in range(k):
         a = 2 * math.pi * i / k
-        shapes.append(('petal', a, 0.2, petal_len, 0.45 * math.pi / k + 0.05))
-    outer = 0.82 + 0.05 * (n % 2)
-    for i in range(k * (2 if n % 3 == 0 else 1)):
-        a = 2 * math.pi * (i + 0.5) / (k * (2 if n % 3 == 0 else 1))
-        kind = ('drop', 'circle2', 'diamond')[n % 3]
-        shapes.append((kind, a, outer, 0.09 + 0.02 * r.random()))
+        side_a, side_b = [], []
+        for j in range(steps + 1):
+            t = j / steps
+            rho = r0 + (r1 - r0) * t
+            room = max(0.0, math.pi / k - (GAP / 2) / rho)
+            half = min(room, 0.28 / rho) * petal_profile(style, t)
+            side_a.append((rho * math.cos(a + half), rho * math.sin(a + half)))
+            side_b.append((rho * math.cos(a - half), rho * math.sin(a - half)))
+        shapes.append(('poly', side_a + side_b[::-1]))
+
+    # Small shapes between the petals' tips and the band, each in its own wedge.
+    k2 = min(24, k * (2 if n % 3 == 0 or k <= 6 else 1))
+    size = min(0.085, 0.33 * 2 * math.pi * SMALL_RING / k2 - GAP / 2)
+    kind = ('circle', 'diamond', 'star', 'drop')[n % 4]
+    turn = 0.5 if n % 2 else 0.0
+    for i in range(k2):
+        a = 2 * math.pi * (i + turn) / k2
+        x, y = SMALL_RING * math.cos(a), SMALL_RING * math.sin(a)
+        ux, uy = math.cos(a), math.sin(a)     # outwards
+        vx, vy = -uy, ux                      # along the ring
+        s = size * (0.95 + 0.1 * r.random())
+        if kind == 'circle':
+            shapes.append(('circle', (x, y, s)))
+        elif kind == 'diamond':
+            shapes.append(('poly', [(x + 1.2 * s * ux, y + 1.2 * s * uy), (x + 0.7 * s * vx, y + 0.7 * s * vy),
+                                    (x - 1.2 * s * ux, y - 1.2 * s * uy), (x - 0.7 * s * vx, y - 0.7 * s * vy)]))
+        elif kind == 'star':
+            pts = []
+            for q in range(12):
+                rad = 1.2 * s if q % 2 == 0 else 0.55 * s
+                b = a + q * math.pi / 6
+                pts.append((x + rad * math.cos(b), y + rad * math.sin(b)))
+            shapes.append(('poly', pts))
+        else:  # a drop pointing outwards
+            pts = []
+            for q in range(32):
+                b = 2 * math.pi * q / 32
+                rad = s * (0.75 + 0.45 * math.cos(b)) if math.cos(b) > 0 else 0.75 * s
+                px, py = rad * math.cos(b), rad * math.sin(b)
+                pts.append((x + px * ux + py * vx, y + px * uy + py * vy))
+            shapes.append(('poly', pts))
+
+    shapes.append(('band', BAND))
     return shapes
 
 
 def pattern_path(ctx, shape, cx, cy, R):
-    kind = shape[0]
+    kind, data = shape
     if kind == 'circle':
-        circle(ctx, cx, cy, shape[3] * R)
-    elif kind == 'petal':
-        _, a, r0, L, wd = shape
-        x0, y0 = cx + r0 * R * math.cos(a), cy + r0 * R * math.sin(a)
-        x1, y1 = cx + (r0 + L) * R * math.cos(a), cy + (r0 + L) * R * math.sin(a)
-        mx, my = (x0 + x1) / 2, (y0 + y1) / 2
-        nx, ny = -math.sin(a) * wd * R * 1.4, math.cos(a) * wd * R * 1.4
-        ctx.move_to(x0, y0)
-        ctx.curve_to(mx + nx, my + ny, mx + nx * 0.5, my + ny * 0.5 + 0, x1, y1)
-        ctx.curve_to(mx - nx * 0.5, my - ny * 0.5, mx - nx, my - ny, x0, y0)
-        ctx.close_path()
+        x, y, rr = data
+        circle(ctx, cx + x * R, cy + y * R, rr * R)
+    elif kind == 'band':
+        circle(ctx, cx, cy, data[1] * R)
+        circle(ctx, cx, cy, data[0] * R)
     else:
-        _, a, rr, s = shape
-        x, y = cx + rr * R * math.cos(a), cy + rr * R * math.sin(a)
-        if kind == 'circle2':
-            circle(ctx, x, y, s * R)
-        elif kind == 'diamond':
-            poly(ctx, [(x + s * R * math.cos(a), y + s * R * math.sin(a)), (x - s * R * 0.6 * math.sin(a), y + s * R * 0.6 * math.cos(a)),
-                       (x - s * R * math.cos(a), y - s * R * math.sin(a)), (x + s * R * 0.6 * math.sin(a), y - s * R * 0.6 * math.cos(a))])
-        else:
-            star(ctx, x, y, s * R * 1.3, s * R * 0.6, n=6, rot=math.degrees(a))
+        poly(ctx, [(cx + x * R, cy + y * R) for x, y in data])
 
 
 def draw_pattern(ctx, n, cx, cy, R, fill_c=None, line_c=None, line_w=5):
     for shape in pattern_shapes(n):
         pattern_path(ctx, shape, cx, cy, R)
+        # The band is a ring: its inner circle is a hole.
+        ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
         if fill_c:
             fill(ctx, fill_c, preserve=bool(line_c))
         if line_c:
             stroke(ctx, line_c, line_w)
-    if line_c:
-        circle(ctx, cx, cy, R * 0.98)
-        stroke(ctx, line_c, line_w)
+        ctx.new_path()
+        ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+
+
+# Smaller than the 600 × 600 image, so the band stays clear of the tool icons above the pattern.
+PATTERN_RADIUS = 0.42
 
 
 def rangoli_white(cv, row, m, man):
     n = int(m.group(1))
-    draw_pattern(cv.ctx, n, cv.w / 2, cv.h / 2, min(cv.w, cv.h) * 0.48, fill_c=WHITE)
+    draw_pattern(cv.ctx, n, cv.w / 2, cv.h / 2, min(cv.w, cv.h) * PATTERN_RADIUS, fill_c=WHITE)
     return 'notag'
 
 
 def rangoli_outline(cv, row, m, man):
     n = int(m.group(1))
-    draw_pattern(cv.ctx, n, cv.w / 2, cv.h / 2, min(cv.w, cv.h) * 0.48, line_c=rgb255(110, 20, 40), line_w=max(3, cv.w / 120))
+    draw_pattern(cv.ctx, n, cv.w / 2, cv.h / 2, min(cv.w, cv.h) * PATTERN_RADIUS, line_c=rgb255(110, 20, 40),
+                 line_w=max(3, cv.w / 120))
+    # A name in the corner would be a line the child cannot colour.
+    return 'notag'
 
 
 def rangoli_bg(cv, row, m, man):
@@ -218,7 +277,8 @@ def gift_box(cv, row, m, man):
     linear(ctx, 0, 0, w, h, [(0, mix(colour, WHITE, 0.25)), (1, mix(colour, INK, 0.2))])
     ctx.fill()
     box_lines(ctx, b, w, h, mix(colour, INK, 0.55), 4)
-    fit_text(ctx, 'BOX %d' % b, w / 2, h * 0.74, w * 0.3, 22, mix(colour, INK, 0.6))
+    if labels_on():
+        fit_text(ctx, 'BOX %d' % b, w / 2, h * 0.74, w * 0.3, 22, mix(colour, INK, 0.6))
     return 'notag'
 
 
@@ -480,7 +540,8 @@ def card_design(ctx, n, w, h):
         star(ctx, 40 + r.random() * 688, 40 + r.random() * 944, 4 + r.random() * 8)
         fill(ctx, (1, 1, 0.8, 0.6))
     name_y = 1024 - CARD_NAMES.get(n, ((0, 0, 0), (0, 700)))[1][1]
-    greet_y = 780 if name_y < 512 else 200
+    # Above the thumbnail strip and the panel button, which cover the card's bottom quarter.
+    greet_y = 470 if name_y < 512 else 200
     text(ctx, 'Happy', 384, greet_y, 90, rgb255(250, 210, 80), outline=INK, outline_width=4)
     text(ctx, 'Zelvora!', 384, greet_y + 100, 100, rgb255(250, 210, 80), outline=INK, outline_width=4)
     for k in range(5):
@@ -488,7 +549,8 @@ def card_design(ctx, n, w, h):
     # a light band where the typed name goes
     rrect(ctx, 150, name_y - 45, 480, 90, 20)
     fill(ctx, (1, 1, 1, 0.12))
-    text(ctx, 'CARD %d' % n, 384, 1000 - 12, 18, (1, 1, 1, 0.5), bold=False)
+    if labels_on():
+        text(ctx, 'CARD %d' % n, 384, 1000 - 12, 18, (1, 1, 1, 0.5), bold=False)
     ctx.restore()
 
 
@@ -541,12 +603,11 @@ def sky(cv, row, m, man):
     for _ in range(160):
         circle(ctx, r.random() * w, r.random() * h, 0.6 + r.random() * 1.6)
         fill(ctx, (1, 1, 1, 0.4 + r.random() * 0.6))
-    circle(ctx, w * 0.8, h * 0.15, w * 0.06)
-    fill(ctx, rgb255(250, 245, 210))
 
 
 def cracker_bg(cv, row, m, man):
-    """Houses and courtyard at the bottom; the sky part is left transparent."""
+    """Houses and courtyard at the bottom; the sky part is left transparent. No moon anywhere: the
+    sky is shown twice (a flipped copy above the screen), so the rocket's scroll would show two."""
     ctx, w, h = cv.ctx, cv.w, cv.h
     ground = h * 0.72
     r = util.rng(row.name)
@@ -611,7 +672,8 @@ def tree_light(cv, row, m, man):
         on = (i + k) % 2 == 0
         circle(ctx, x, y, 5 if on else 3)
         fill(ctx, hsv(i * 47, 0.6, 1) if on else (0.3, 0.3, 0.3, 1))
-    fit_text(ctx, 'frame %d' % k, w / 2, h * 0.93, w * 0.5, 12, WHITE)
+    if labels_on():
+        fit_text(ctx, 'frame %d' % k, w / 2, h * 0.93, w * 0.5, 12, WHITE)
     return 'notag'
 
 

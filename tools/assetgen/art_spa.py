@@ -43,8 +43,10 @@ def face(cv, hair=True, brows=True, hue_bg=None):
     ellipse(ctx, *D(fx, fy), rx, ry)
     fill_stroke(ctx, SKIN, SKIN_LINE, 4)
     if hair:
+        # The fringe stays above the forehead, where the spa's pimples, stray hairs and the top of
+        # the foam and mask are.
         ctx.new_sub_path()
-        ellipse(ctx, *D(fx, fy + 150), rx + 5, 95)
+        ellipse(ctx, *D(fx, fy + 250), rx + 5, 75)
         fill(ctx, HAIR)
     # eye holes: the eye whites and irises are separate images drawn below the face
     ctx.save()
@@ -58,10 +60,11 @@ def face(cv, hair=True, brows=True, hue_bg=None):
         ellipse(ctx, *D(x, y), 50, 22)
         stroke(ctx, SKIN_LINE, 3)
     if brows:
+        # Lighter than the stray hairs the child plucks, so those stand out on them.
         for (x0, x1, y) in ((272, 348, 641), (466, 556, 645)):
             ctx.move_to(*D(x0, y - 6))
             ctx.curve_to(*D(x0 + 20, y + 10), *D(x1 - 20, y + 10), *D(x1, y - 4))
-            stroke(ctx, HAIR, 9)
+            stroke(ctx, mix(HAIR, SKIN, 0.45), 9)
     # nose
     ctx.move_to(*D(414, 560))
     ctx.curve_to(*D(400, 520), *D(395, 505), *D(410, 500))
@@ -170,9 +173,11 @@ def pimple(cv, row, m, man):
 
 def brow_hair(cv, row, m, man):
     ctx, w, h = cv.ctx, cv.w, cv.h
-    ctx.move_to(w * 0.3, h * 0.95)
-    ctx.curve_to(w * 0.2, h * 0.6, w * 0.8, h * 0.4, w * 0.7, h * 0.05)
-    stroke(ctx, HAIR, max(2, w * 0.3))
+    # A pale rim, then a near-black hair: findable on the eyebrow and on the skin alike.
+    for colour, width in (((1, 0.95, 0.85, 0.8), max(4, w * 0.55)), (rgb255(20, 12, 8), max(2, w * 0.3))):
+        ctx.move_to(w * 0.3, h * 0.95)
+        ctx.curve_to(w * 0.2, h * 0.6, w * 0.8, h * 0.4, w * 0.7, h * 0.05)
+        stroke(ctx, colour, width)
     return 'notag'
 
 
@@ -205,6 +210,7 @@ def face_cover(cv, row, m, man):
         ctx.fill()
     ctx.restore()
     fit_text(ctx, 'SOAP FOAM' if soap else 'FACE MASK', w / 2, h * 0.12, w * 0.6, 16, (0.2, 0.35, 0.3, 0.8))
+    return 'notag'
 
 
 def tool_panel(cv, row, m, man):
@@ -213,6 +219,7 @@ def tool_panel(cv, row, m, man):
     linear(ctx, 0, 0, 0, h, [(0, hsv(185, 0.25, 1, 0.95)), (1, hsv(190, 0.6, 0.8, 0.95))])
     ctx.fill_preserve()
     stroke(ctx, hsv(190, 0.8, 0.5), 4)
+    return 'notag'
 
 
 def page_arrow(cv, row, m, man):
@@ -278,6 +285,7 @@ def shower(cv, row, m, man):
         fill(ctx, rgb255(60, 120, 200))
     circle(ctx, hx, hy, R * 0.09)
     fill(ctx, rgb255(60, 120, 200))
+    return 'notag'
 
 
 def bowl(cv, row, m, man):
@@ -334,12 +342,13 @@ def stick_tool(kind, layout):
     def draw(cv, row, m, man):
         ctx, w, h = cv.ctx, cv.w, cv.h
         if layout == 'panel':
-            tip, end = (w / 2, h * 0.08), (w / 2, h * 0.95)
+            tip, end = (w / 2, h * 0.13), (w / 2, h * 0.95)
         elif layout == 'left':
-            tip, end = (w * 0.05, h / 2), (w * 0.97, h / 2)
+            tip, end = (w * 0.1, h / 2), (w * 0.97, h / 2)
         else:
-            tip, end = (w * 0.12, h * 0.08), (w * 0.9, h * 0.95)
-        th = max(4, min(w, h) * 0.14)
+            tip, end = (w * 0.16, h * 0.12), (w * 0.9, h * 0.95)
+        # Bold enough to be seen on the panel and in the hand by a child.
+        th = max(8, w * 0.4) if layout == 'panel' else max(8, min(w, h) * 0.3)
         metal = rgb255(180, 190, 205)
         ctx.move_to(*tip)
         ctx.line_to(*end)
@@ -356,7 +365,7 @@ def stick_tool(kind, layout):
             fill_stroke(ctx, WHITE, rgb255(150, 150, 170), 1.5)
         elif kind == 'spray':
             pass
-        return 'notag' if min(w, h) < 60 else None
+        return 'notag'
     return draw
 
 
@@ -373,13 +382,13 @@ def tweezers(layout, shut=False):
         for sgn in (-1, 1):
             ctx.move_to(*base)
             ctx.line_to(tip[0] + sgn * spread[0] * 0.5, tip[1] + sgn * spread[1] * 0.5)
-            stroke(ctx, dark, max(5, min(w, h) * 0.13))
+            stroke(ctx, dark, max(8, min(w, h) * 0.2))
             ctx.move_to(*base)
             ctx.line_to(tip[0] + sgn * spread[0] * 0.5, tip[1] + sgn * spread[1] * 0.5)
-            stroke(ctx, metal, max(3, min(w, h) * 0.08))
+            stroke(ctx, metal, max(5, min(w, h) * 0.12))
         if layout != 'panel':
             fit_text(ctx, 'SHUT' if shut else 'OPEN', w * 0.65, h * 0.15, w * 0.3, h * 0.16, dark)
-        return 'notag' if min(w, h) < 70 else None
+        return 'notag'
     return draw
 
 
@@ -426,6 +435,7 @@ def steamer(in_hand):
         circle(ctx, nx, ny, max(5, w * 0.05))
         fill(ctx, rgb255(60, 60, 90))
         fit_text(ctx, 'STEAM', w * 0.65, h * 0.7, w * 0.5, h * 0.12, rgb255(90, 90, 130))
+        return 'notag'
     return draw
 
 

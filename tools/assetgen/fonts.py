@@ -5,12 +5,17 @@ import shutil
 from . import util
 from .manifest import warn
 
-DIRS = ['/usr/share/fonts/truetype/freefont', '/usr/share/fonts/truetype/dejavu']
+DIRS = ['/usr/share/fonts/truetype/freefont', '/usr/share/fonts/truetype/dejavu', '/usr/share/fonts/truetype/noto']
 CHOICES = {
     'arial.ttf': ['FreeSans.ttf', 'DejaVuSans.ttf'],
     'LuckiestGuy_3.ttf': ['DejaVuSans-Bold.ttf', 'FreeSansBold.ttf'],
     'KrinkesDecorPERSONAL.ttf': ['FreeSerifBoldItalic.ttf', 'DejaVuSerif-BoldItalic.ttf'],
     'BD_Cartoon_Shout_0.ttf': ['FreeSansBoldOblique.ttf', 'DejaVuSans-BoldOblique.ttf'],
+    # The renderer's stand-in face for fonts the pack lacks, itself.
+    'DejaVuSans.ttf': ['DejaVuSans.ttf'],
+    # Faces for the scripts children write names in, which a device may lack.
+    'NotoSansDevanagari-Regular.ttf': ['NotoSansDevanagari-Regular.ttf'],
+    'NotoSansArabic-Regular.ttf': ['NotoSansArabic-Regular.ttf'],
 }
 DEFAULT = ['DejaVuSans.ttf', 'FreeSans.ttf']
 

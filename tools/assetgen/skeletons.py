@@ -102,6 +102,16 @@ def sparks(ctx, w, h, n=24, seed=1, hue=40):
         fill(ctx, WHITE)
 
 
+def smoke(ctx, w, h, seed=4):
+    import random
+    r = random.Random(seed)
+    for i in range(9):
+        x, y, rad = w * (0.25 + 0.5 * r.random()), h * (0.3 + 0.45 * r.random()), min(w, h) * (0.14 + 0.1 * r.random())
+        circle(ctx, x, y, rad)
+        radial(ctx, x, y, rad, (0.85, 0.85, 0.9, 0.75), (0.6, 0.6, 0.68, 0))
+        ctx.fill()
+
+
 def burst(ctx, w, h, hue=20):
     for i in range(20):
         a = i * math.pi / 10
@@ -122,17 +132,34 @@ def lamp_spec(name, k):
     bw = 70 + (k % 3) * 8
 
     def bowl(ctx, w, h):
-        ctx.move_to(2, 4)
-        ctx.curve_to(w * 0.2, h * 1.0, w * 0.8, h * 1.0, w - 2, 4)
+        # three shapes of bowl, so lamps differ by more than their colour
+        shape = k % 3
+
+        def paint():
+            linear(ctx, 0, 0, 0, h, [(0, hsv(hue, 0.6, 1)), (1, hsv(hue, 0.9, 0.65))])
+            ctx.fill_preserve()
+            stroke(ctx, INK, 2)
+        if shape == 2:    # a deep bowl on a foot
+            poly(ctx, [(w * 0.38, h * 0.55), (w * 0.62, h * 0.55), (w * 0.72, h - 2), (w * 0.28, h - 2)])
+            paint()
+            ctx.move_to(4, 3)
+            ctx.curve_to(w * 0.2, h * 0.9, w * 0.8, h * 0.9, w - 4, 3)
+        elif shape == 1:  # a wide dish with a scalloped rim
+            ctx.move_to(2, 12)
+            for i in range(6):
+                ctx.curve_to(w * (i + 0.3) / 6, 1, w * (i + 0.7) / 6, 1, w * (i + 1) / 6 - (2 if i == 5 else 0), 12)
+            ctx.curve_to(w * 0.8, h * 1.05, w * 0.2, h * 1.05, 2, 12)
+        else:             # a round bowl
+            ctx.move_to(2, 4)
+            ctx.curve_to(w * 0.2, h * 1.0, w * 0.8, h * 1.0, w - 2, 4)
         ctx.close_path()
-        linear(ctx, 0, 0, 0, h, [(0, hsv(hue, 0.6, 1)), (1, hsv(hue, 0.9, 0.65))])
-        ctx.fill_preserve()
-        stroke(ctx, INK, 2)
+        paint()
         for i in range(5 + k % 3):
-            circle(ctx, w * (0.2 + 0.6 * i / (4 + k % 3)), h * 0.45, 3)
+            circle(ctx, w * (0.2 + 0.6 * i / (4 + k % 3)), h * 0.45 if shape != 2 else h * 0.3, 3)
             fill(ctx, (1, 0.9, 0.4, 1) if k % 2 else WHITE)
-        ellipse(ctx, w / 2, 5, w / 2 - 3, 4)
-        fill(ctx, hsv(hue, 0.4, 0.5))
+        if shape == 0:
+            ellipse(ctx, w / 2, 5, w / 2 - 3, 4)
+            fill(ctx, hsv(hue, 0.4, 0.5))
     s.region('bowl', bw, 34, bowl)
     s.region('flame', 24, 44, lambda ctx, w, h: flame(ctx, w, h, outer=hsv(20 + (k % 4) * 10, 0.95, 1)))
     s.region('glow', 70, 70, lambda ctx, w, h: glow(ctx, w, h))
@@ -157,9 +184,17 @@ def lamp_spec(name, k):
 
 
 def still(s, name, hidden):
-    """A one-key animation that puts every slot of `hidden` out of sight (the unlit pose)."""
-    s.animations[name] = {'duration': 0.1, 'bones': {},
-                          'slots': {h: {'attachment': [[0, None]]} for h in hidden}}
+    """The unlit pose as a one-key animation: every bone at its setup place, every slot showing its
+    setup attachment in its setup colour, and the slots of `hidden` out of sight. Keying all of
+    them lets the pose come back whole after "Animation" has moved, tinted or swapped anything."""
+    bones = {b['name']: {'rotate': [[0, 0]], 'translate': [[0, 0, 0]], 'scale': [[0, 1, 1]]}
+             for b in s.bones if b['name'] != 'root'}
+    slots = {}
+    for sl in s.slots:
+        colour = sl.get('color', [1, 1, 1, 1])
+        slots[sl['name']] = {'attachment': [[0, None if sl['name'] in hidden else sl['attachment']]],
+                             'color': [[0] + list(colour)]}
+    s.animations[name] = {'duration': 0.1, 'bones': bones, 'slots': slots}
 
 
 def bomb_spec(name):
@@ -179,22 +214,32 @@ def bomb_spec(name):
                                                stroke(ctx, rgb255(210, 170, 100), 6)))
     s.region('spark', 70, 70, lambda ctx, w, h: (star(ctx, w / 2, h / 2, w / 2 - 2, w * 0.12, n=8), fill(ctx, (1, 0.85, 0.2, 1))))
     s.region('blast', 520, 520, lambda ctx, w, h: burst(ctx, w, h))
+    s.region('fizz', 120, 120, lambda ctx, w, h: sparks(ctx, w, h, 18, 6, hue=30))
+    s.region('flash', 300, 300, lambda ctx, w, h: glow(ctx, w, h, (1, 1, 0.85)))
+    s.region('smoke', 360, 300, lambda ctx, w, h: smoke(ctx, w, h))
     s.bone('body', x=434, y=400)
-    s.bone('fuse', x=434, y=500)
-    s.bone('spark', x=440, y=532)
+    s.bone('fuse', x=434, y=535)
+    s.bone('spark', x=440, y=570)
     s.bone('blast', x=434, y=420)
+    s.bone('smoke', x=434, y=440)
+    s.slot('smoke', 'smoke', None)
     s.slot('fuse', 'fuse', 'fuse')
     s.slot('body', 'body', 'body')
     s.slot('cap', 'body', 'cap')
-    s.slot('spark', 'spark', None)
+    s.slot('fizz', 'spark', None, blend='additive')
+    s.slot('spark', 'spark', None, blend='additive')
     s.slot('blast', 'blast', None)
+    s.slot('flash', 'blast', None, blend='additive')
     s.attach('body', 'body')
     s.attach('cap', 'cap', y=112)
     s.attach('fuse', 'fuse', y=-3)
     s.attach('spark', 'spark')
+    s.attach('fizz', 'fizz')
     s.attach('blast', 'blast')
+    s.attach('flash', 'flash')
+    s.attach('smoke', 'smoke')
     for n in ('Defolt', 'defolt'):
-        still(s, n, ['spark', 'blast'])
+        still(s, n, ['spark', 'fizz', 'blast', 'flash', 'smoke'])
     s.animations['Animation'] = {
         'duration': 2.0,
         'bones': {
@@ -203,10 +248,17 @@ def bomb_spec(name):
             'spark': {'scale': [[0, 1, 1], [0.1, 0.6, 0.6], [0.2, 1.2, 1.2], [0.3, 0.7, 0.7], [0.4, 1.2, 1.2], [0.5, 0.7, 0.7],
                                 [0.6, 1.2, 1.2], [0.7, 0.7, 0.7], [0.8, 1.2, 1.2], [0.9, 0.8, 0.8]],
                       'translate': [[0, 0, 0], [0.95, -6, -30]]},
-            'blast': {'scale': [[1.0, 0.15, 0.15], [1.35, 1.2, 1.2], [1.8, 1.5, 1.5]],
-                      'rotate': [[1.0, 0], [1.8, 40]]}},
+            'blast': {'scale': [[1.0, 0.15, 0.15], [1.3, 1.5, 1.5], [1.8, 2.0, 2.0]],
+                      'rotate': [[1.0, 0], [1.8, 40]]},
+            'smoke': {'scale': [[1.1, 0.5, 0.5], [2.0, 1.4, 1.3]], 'translate': [[1.1, 0, 0], [2.0, 0, 90]]}},
         'slots': {
             'spark': {'attachment': [[0, 'spark'], [1.0, None]]},
+            'fizz': {'attachment': [[0.05, 'fizz'], [1.0, None]],
+                     'color': [[0, 1, 1, 1, 1], [0.1, 1, 1, 1, 0.5], [0.2, 1, 1, 1, 1], [0.3, 1, 1, 1, 0.5], [0.4, 1, 1, 1, 1],
+                               [0.5, 1, 1, 1, 0.5], [0.6, 1, 1, 1, 1], [0.7, 1, 1, 1, 0.5], [0.8, 1, 1, 1, 1], [0.9, 1, 1, 1, 0.6]]},
+            'flash': {'attachment': [[0, None], [1.0, 'flash'], [1.4, None]],
+                      'color': [[1.0, 1, 1, 1, 1], [1.4, 1, 1, 1, 0]]},
+            'smoke': {'attachment': [[0, None], [1.1, 'smoke']], 'color': [[1.1, 1, 1, 1, 0], [1.3, 1, 1, 1, 0.9], [2.0, 1, 1, 1, 0]]},
             'body': {'attachment': [[0, 'body'], [1.0, None]]},
             'cap': {'attachment': [[0, 'cap'], [1.0, None]]},
             'fuse': {'attachment': [[0, 'fuse'], [1.0, None]]},
@@ -233,7 +285,7 @@ def wheel_spec(name):
     s.bone('wheel', x=330, y=125)
     s.bone('fuse', x=330, y=156)
     s.bone('sparks', x=330, y=125)
-    s.slot('sparks', 'sparks', None)
+    s.slot('sparks', 'sparks', None, blend='additive')
     s.slot('fuse', 'fuse', 'fuse')
     s.slot('wheel', 'wheel', 'wheel')
     s.attach('wheel', 'wheel')
@@ -283,24 +335,29 @@ def tree_spec(name):
     s.region('fuse', 12, 26, lambda ctx, w, h: (ctx.move_to(w / 2, h), ctx.line_to(w / 2, 2), stroke(ctx, rgb255(210, 170, 100), 4)))
     s.region('fountain', 280, 440, fountain(5))
     s.region('fountain2', 280, 440, fountain(11))
+    s.region('glow', 160, 160, lambda ctx, w, h: glow(ctx, w, h, (1, 0.85, 0.4)))
     s.bone('cone', x=110, y=120)
     s.bone('fuse', x=110, y=205)
     s.bone('fountain', x=110, y=196)
-    s.slot('fountain', 'fountain', None)
+    s.slot('glow', 'fountain', None, blend='additive')
+    s.slot('fountain', 'fountain', None, blend='additive')
     s.slot('cone', 'cone', 'cone')
     s.slot('fuse', 'fuse', 'fuse')
     s.attach('cone', 'cone')
     s.attach('fuse', 'fuse')
     s.attach('fountain', 'fountain', y=220)
     s.attach('fountain', 'fountain2', y=220)
+    s.attach('glow', 'glow', y=10)
     for n in ('Defolt', 'defolt'):
-        still(s, n, ['fountain'])
+        still(s, n, ['fountain', 'glow'])
     frames = [[0.1 + 0.1 * i, 'fountain2' if i % 2 else 'fountain'] for i in range(0, 58)] + [[5.9, None]]
     s.animations['Animation'] = {
         'duration': 6.0,
         'bones': {'fountain': {'scale': [[0.1, 0.5, 0.2], [0.7, 1, 1], [5.2, 1, 1.05], [5.9, 0.8, 0.3]]}},
         'slots': {'fountain': {'attachment': frames,
                                'color': [[0.1, 1, 1, 1, 1], [3.0, 1, 0.8, 0.6, 1], [5.9, 1, 1, 1, 0.2]]},
+                  'glow': {'attachment': [[0, None], [0.1, 'glow'], [5.9, None]],
+                           'color': [[0.1 + 0.2 * i, 1, 1, 1, 0.6 + 0.4 * (i % 2)] for i in range(29)]},
                   'fuse': {'attachment': [[0, 'fuse'], [0.1, None]]}},
     }
     return s
@@ -317,11 +374,27 @@ def rocket_spec(name):
     s.region('fuse', 12, 26, lambda ctx, w, h: (ctx.move_to(w / 2, 0), ctx.line_to(w / 2, h - 2), stroke(ctx, rgb255(210, 170, 100), 4)))
     s.region('flame', 60, 140, lambda ctx, w, h: flame(ctx, w, h))
     s.region('burst', 560, 560, lambda ctx, w, h: burst(ctx, w, h, hue=200))
+
+    def trail(seed):
+        def draw(ctx, w, h):
+            import random
+            r = random.Random(seed)
+            for i in range(70):
+                y = h * r.random() ** 0.7
+                x = w / 2 + (r.random() - 0.5) * w * (0.2 + 0.8 * y / h)
+                star(ctx, x, y, 2 + 4 * (1 - y / h), n=4)
+                fill(ctx, hsv(30 + r.random() * 30, 0.4 + 0.6 * y / h, 1, 1 - 0.8 * y / h))
+        return draw
+    s.region('trail', 80, 320, trail(7))
+    s.region('trail2', 80, 320, trail(13))
+    s.region('fizz', 80, 80, lambda ctx, w, h: sparks(ctx, w, h, 14, 4, hue=35))
     s.bone('rocket', x=198, y=140)
     s.bone('flame', parent='rocket', x=0, y=-10)
     s.bone('fuse', x=198, y=116)
     s.bone('burst', parent='rocket', x=0, y=230)
-    s.slot('flame', 'flame', None)
+    s.slot('trail', 'flame', None, blend='additive')
+    s.slot('fizz', 'fuse', None, blend='additive')
+    s.slot('flame', 'flame', None, blend='additive')
     s.slot('stick', 'rocket', 'stick')
     s.slot('body', 'rocket', 'body')
     s.slot('nose', 'rocket', 'nose')
@@ -333,13 +406,19 @@ def rocket_spec(name):
     s.attach('fuse', 'fuse')
     s.attach('flame', 'flame', y=-60, rotation=180)
     s.attach('burst', 'burst')
+    s.attach('trail', 'trail', y=-250)
+    s.attach('trail', 'trail2', y=-250)
+    s.attach('fizz', 'fizz')
     for n in ('Defolt', 'defolt'):
-        still(s, n, ['flame', 'burst'])
+        still(s, n, ['flame', 'burst', 'trail', 'fizz'])
     s.animations['Animation'] = {
         'duration': 4.6,
         'bones': {'flame': {'scale': [[0.3, 0.4, 0.4]] + [[0.4 + 0.1 * i, 0.9 + 0.15 * (i % 2), 1.0 + 0.25 * (i % 2)] for i in range(35)]},
                   'burst': {'scale': [[3.9, 0.1, 0.1], [4.3, 1.1, 1.1], [4.6, 1.3, 1.3]]}},
         'slots': {'flame': {'attachment': [[0, None], [0.3, 'flame'], [3.9, None]]},
+                  'trail': {'attachment': [[0, None]] + [[0.5 + 0.1 * i, 'trail2' if i % 2 else 'trail'] for i in range(34)]
+                            + [[3.9, None]]},
+                  'fizz': {'attachment': [[0, 'fizz'], [0.5, None]]},
                   'fuse': {'attachment': [[0, 'fuse'], [0.3, None]]},
                   'body': {'attachment': [[0, 'body'], [3.9, None]]},
                   'nose': {'attachment': [[0, 'nose'], [3.9, None]]},
@@ -366,7 +445,7 @@ def sparkler_spec(name):
     s.bone('spark', x=95, y=430)
     s.slot('stick', 'stick', 'stick')
     s.slot('handle', 'handle', 'handle')
-    s.slot('spark', 'spark', None)
+    s.slot('spark', 'spark', None, blend='additive')
     s.attach('stick', 'stick')
     s.attach('handle', 'handle')
     s.attach('spark', 'spark')

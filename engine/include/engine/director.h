@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <map>
 #include <vector>
@@ -95,6 +96,11 @@ public:
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
     std::uint64_t getTotalFrames() const { return frames_; }
+    // Runs at the start of every frame, after its input and before its timers, with the frame's
+    // number: where a stand-in for the outside world (the desktop's simulated host) makes what it
+    // reports happen on a chosen frame, whatever threads it uses, so that runs repeat exactly.
+    // One hook; an empty one removes it, and so does reset().
+    void setFrameStartHook(std::function<void(std::uint64_t frame)> hook) { frameStartHook_ = std::move(hook); }
     double getTime() const { return static_cast<double>(frames_) * interval_; }
 
     Scheduler* getScheduler() { return &scheduler_; }
@@ -111,6 +117,9 @@ public:
     void labelTouchFinger(int id, int finger) { fingerOf_[id] = finger; }
     void handleKeyReleased(int keyCode);
     void handleKeyPressed(int keyCode);
+    // Whether finger `id` is down: its touch has begun and neither ended nor been cancelled, as
+    // delivered so far, whether or not dispatch was on to pass the phases to any listener.
+    bool isTouchDown(int id) const;
 
     void setRenderer(FrameRenderer* r) { renderer_ = r; }
     FrameRenderer* getRenderer() const { return renderer_; }
@@ -147,6 +156,7 @@ private:
     ActionManager actions_;
     EventDispatcher dispatcher_;
     FrameRenderer* renderer_ = nullptr;
+    std::function<void(std::uint64_t)> frameStartHook_;
     double interval_ = 1.0 / 60.0;
     std::uint64_t frames_ = 0;
     bool animating_ = true;

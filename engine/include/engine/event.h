@@ -112,6 +112,19 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
+    // A popup that takes every new touch, whatever is drawn above it: while `root` is set and in
+    // the running scene, a touch that begins is offered only to the listeners of `root` and its
+    // descendants (touches claimed before go on to their end as usual), and typed text reaches no
+    // field outside it (TextInput). Keys are not affected. Null lifts it, and so does `root`
+    // leaving the running scene: a popup gone with its scene never locks the next one.
+    void setModalRoot(Node* root);
+    // Lifts it if `root` is the one set (in effect or not): for an owner letting go of its own.
+    void clearModalRoot(const Node* root);
+    // The root in effect now, or null.
+    Node* getModalRoot() const;
+    // False only for a node outside the root in effect.
+    bool reachesNode(const Node* node) const;
+
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
     // Returns the id of the node whose listener claimed the touch (Began) or was given it (the
     // other phases) first; 0 when none did.
@@ -120,9 +133,12 @@ public:
 
 private:
     // Listeners of the running scene, the node drawn on top first.
-    std::vector<RefPtr<EventListener>> listenersInPriorityOrder(EventListener::Type type) const;
+    std::vector<RefPtr<EventListener>> listenersInPriorityOrder(EventListener::Type type, bool newTouch = false) const;
 
     std::vector<RefPtr<EventListener>> listeners_;
+    // Held as a Ref so that this header needs no Node; kept alive so it can never dangle.
+    RefPtr<Ref> modalHold_;
+    Node* modalRoot_ = nullptr;
     bool enabled_ = true;
 };
 

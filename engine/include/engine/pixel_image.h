@@ -27,16 +27,31 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     std::size_t strideBytes() const { return static_cast<std::size_t>(width_) * 4; }
-    std::uint32_t* data() { return pixels_.data(); }
+    // Writable access forgets that the image is known to be clear (below).
+    std::uint32_t* data() {
+        knownClear_ = false;
+        return pixels_.data();
+    }
     const std::uint32_t* data() const { return pixels_.data(); }
+    // Every pixel is transparent black for sure: nothing has been written since it was made or
+    // filled with transparent black. Drawing such an image over something changes nothing.
+    bool isKnownClear() const { return knownClear_; }
 
     // Premultiplied; (0, 0) is the top-left pixel. Outside the image: transparent black.
     Color4B pixel(int x, int y) const;
     void fill(std::uint32_t premultipliedArgbWord);
 
+    // A box outside which every pixel is 0 (transparent black), so a reader may skip the rest:
+    // fill() sets it, and whoever writes through data() widens it with notePainted. False when
+    // the whole image is 0. Pixels x0..x1 − 1, rows y0..y1 − 1 from the top.
+    bool paintedBounds(int& x0, int& y0, int& x1, int& y1) const;
+    void notePainted(int x0, int y0, int x1, int y1);
+
 private:
     int width_, height_;
     std::vector<std::uint32_t> pixels_;
+    bool knownClear_ = true;
+    int paintedX0_ = 0, paintedY0_ = 0, paintedX1_ = 0, paintedY1_ = 0;  // empty: nothing painted
 };
 
 } // namespace zel

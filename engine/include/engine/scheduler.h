@@ -23,6 +23,12 @@ public:
     // Entries fire in the order they were scheduled. An entry made during a frame starts counting
     // with the next frame, so "t seconds from now" means t·60 frames from now. A null owner runs
     // always; a node's entries advance only while the node is running.
+    //
+    // One entry per owner and key: scheduling a key that is still pending replaces that entry, so
+    // the new callback, interval and delay count from now and the earlier one never fires. The
+    // screens rely on it to push a deadline out (a lost picture switches input off and plans its
+    // return 2 s later, over a hint's 0.6 s one still pending). Where the first one must stand
+    // (a button that leaves on its first tap), the caller checks isScheduled first.
     void schedule(Callback cb, Node* owner, const std::string& key, double interval, unsigned repeat, double delay);
     void unschedule(Node* owner, const std::string& key);
     void unscheduleAll(Node* owner);

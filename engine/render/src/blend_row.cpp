@@ -1,7 +1,10 @@
 // Row OVER: four pixels at a time in 16-bit lanes, exactly the arithmetic of overPixel.
 #include "blend_row.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
+// ZELVORA_NO_SIMD (the build's ZELVORA_SIMD=OFF) keeps the portable loop, which the vector ones
+// are tested against.
+#if defined(ZELVORA_NO_SIMD)
+#elif defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ZEL_BLEND_SSE2 1
 #elif defined(__ARM_NEON)

@@ -10,6 +10,7 @@
 #include "blend_row.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -29,6 +30,14 @@ constexpr double kCullMargin = 2;
 // Source pixels kept around an image's content: a bilinear sample reads the texels on either side
 // of its point, so outside this margin every sample is transparent.
 constexpr int kContentMargin = 2;
+// Images stretched (never shrunk) or flipped that cover at least this much of the target
+// (backdrops on a larger device frame, the flipped sky) are sampled nearest: pixman's bilinear
+// scaling costs about three times a plain blend, and enlarged soft art looks the same. Shrunk
+// images keep bilinear sampling, which does not drop their thin lines.
+constexpr long kLargeScaledPixels = 131072;
+// Stencils covering at least this many pixels are sampled once for a placement that holds
+// (smaller ones are cheap, and many animate).
+constexpr long kLargeStencilPixels = 131072;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -113,6 +122,67 @@ void addPolygon(pixman_image_t* a8, const double* xs, const double* ys, int n, d
     pixman_add_triangles(a8, 0, 0, static_cast<int>(tris.size()), tris.data());
 }
 
+// The device rectangle (left, top, right, bottom) when six vertices are two triangles covering
+// one axis-aligned rectangle, as a filled rectangle is drawn.
+std::optional<std::array<double, 4>> rectangleOf(const double* xs, const double* ys) {
+    const double l = *std::min_element(xs, xs + 6), r = *std::max_element(xs, xs + 6);
+    const double t = *std::min_element(ys, ys + 6), b = *std::max_element(ys, ys + 6);
+    for (int i = 0; i < 6; ++i)
+        if ((xs[i] != l && xs[i] != r) || (ys[i] != t && ys[i] != b)) return std::nullopt;
+    // Both triangles must have some area, and together they hold all four corners.
+    int corners = 0;
+    for (double x : {l, r})
+        for (double y : {t, b})
+            for (int i = 0; i < 6; ++i)
+                if (xs[i] == x && ys[i] == y) {
+                    ++corners;
+                    break;
+                }
+    auto area = [&](int k) {
+        return (xs[k + 1] - xs[k]) * (ys[k + 2] - ys[k]) - (xs[k + 2] - xs[k]) * (ys[k + 1] - ys[k]);
+    };
+    if (corners != 4 || area(0) == 0 || area(3) == 0 || !(r > l) || !(b > t)) return std::nullopt;
+    return std::array<double, 4>{l, t, r, b};
+}
+
+// Adds an axis-aligned rectangle's coverage, each pixel by the share of it the rectangle covers.
+// A scroll view's window is drawn into a stencil every frame, and the rasteriser's cost goes with
+// the rows it spans even where whole pixels are covered.
+void addRectangle(pixman_image_t* a8, const std::array<double, 4>& rect, double x0, double y0, double x1, double y1) {
+    const double l = std::max(rect[0], x0), t = std::max(rect[1], y0), r = std::min(rect[2], x1), b = std::min(rect[3], y1);
+    if (!(r > l) || !(b > t)) return;
+    const int px0 = static_cast<int>(std::floor(l)), px1 = static_cast<int>(std::ceil(r));
+    const int py0 = static_cast<int>(std::floor(t)), py1 = static_cast<int>(std::ceil(b));
+    const int il = static_cast<int>(std::ceil(l)), ir = static_cast<int>(std::floor(r));
+    const int it = static_cast<int>(std::ceil(t)), ib = static_cast<int>(std::floor(b));
+    if (ir > il && ib > it) {
+        const pixman_color_t full{0, 0, 0, 0xFFFF};
+        const pixman_rectangle16_t inside{static_cast<std::int16_t>(il), static_cast<std::int16_t>(it),
+                                          static_cast<std::uint16_t>(ir - il), static_cast<std::uint16_t>(ib - it)};
+        pixman_image_fill_rectangles(PIXMAN_OP_ADD, a8, &full, 1, &inside);
+    }
+    auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
+    const int stride = pixman_image_get_stride(a8);
+    const int width = pixman_image_get_width(a8), height = pixman_image_get_height(a8);
+    auto share = [](int p, double lo, double hi) { return std::max(0.0, std::min(hi, p + 1.0) - std::max(lo, static_cast<double>(p))); };
+    auto add = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        const double c = share(x, l, r) * share(y, t, b);
+        std::uint8_t& v = data[static_cast<std::ptrdiff_t>(y) * stride + x];
+        v = static_cast<std::uint8_t>(std::min(255L, v + std::lround(c * 255)));
+    };
+    // The rim: columns and rows of pixels the edges cross.
+    for (int y = py0; y < py1; ++y) {
+        const bool rimRow = (y < it) || (y >= ib);
+        if (rimRow) {
+            for (int x = px0; x < px1; ++x) add(x, y);
+        } else {
+            for (int x = px0; x < il; ++x) add(x, y);
+            for (int x = std::max(ir, il); x < px1; ++x) add(x, y);
+        }
+    }
+}
+
 bool bounded(const BlendFunc& b) { return b.dst == BlendFactor::ONE || b.dst == BlendFactor::ONE_MINUS_SRC_ALPHA; }
 
 int a8Stride(int width) { return (width + 3) & ~3; }
@@ -124,10 +194,46 @@ pixman_image_t* newA8(int width, int height) {
 void threshold(pixman_image_t* a8, float level) {
     auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
     const int stride = pixman_image_get_stride(a8), w = pixman_image_get_width(a8), h = pixman_image_get_height(a8);
-    const float cut = level * 255.0f;
+    // A byte exceeds level · 255 exactly when it exceeds the floor of it.
+    const float scaled = std::clamp(level * 255.0f, -1.0f, 255.0f);
+    const int cut = static_cast<int>(std::floor(scaled));
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < w; ++x) row[x] = static_cast<float>(row[x]) > cut ? 255 : 0;
+        for (int x = 0; x < w; ++x) row[x] = row[x] > cut ? 255 : 0;
+    }
+}
+
+// An axis-aligned quad whose corners are whole device pixels, as a box.
+bool wholePixelRect(const double* xs, const double* ys, int n, int& x0, int& y0, int& x1, int& y1) {
+    const double minX = *std::min_element(xs, xs + n), maxX = *std::max_element(xs, xs + n);
+    const double minY = *std::min_element(ys, ys + n), maxY = *std::max_element(ys, ys + n);
+    for (double v : {minX, maxX, minY, maxY})
+        if (!std::isfinite(v) || std::fabs(v - std::round(v)) > 1e-6 || std::fabs(v) > kMaxFixed) return false;
+    for (int i = 0; i < n; ++i) {
+        const bool onX = std::fabs(xs[i] - minX) < 1e-6 || std::fabs(xs[i] - maxX) < 1e-6;
+        const bool onY = std::fabs(ys[i] - minY) < 1e-6 || std::fabs(ys[i] - maxY) < 1e-6;
+        if (!onX || !onY) return false;
+    }
+    x0 = static_cast<int>(std::round(minX));
+    y0 = static_cast<int>(std::round(minY));
+    x1 = static_cast<int>(std::round(maxX));
+    y1 = static_cast<int>(std::round(maxY));
+    return x1 > x0 && y1 > y0;
+}
+
+// mask = mask · other / 255 over a box of both (a8, same coordinates), rounded as pixman's IN:
+// pixman has no fast path for two a8 images, and nested clips do this over the whole frame.
+void multiplyA8(pixman_image_t* mask, pixman_image_t* other, int x0, int y0, int x1, int y1) {
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(mask));
+    const auto* src = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(other));
+    const std::ptrdiff_t ds = pixman_image_get_stride(mask), ss = pixman_image_get_stride(other);
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* d = dst + y * ds;
+        const std::uint8_t* o = src + y * ss;
+        for (int x = x0; x < x1; ++x) {
+            const unsigned t = static_cast<unsigned>(d[x]) * o[x] + 0x80;
+            d[x] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+        }
     }
 }
 
@@ -206,7 +312,8 @@ std::optional<Rect> Canvas::visibleWorldRect() const {
 Canvas::~Canvas() {
     for (ClipLevel& l : clips_) {
         if (l.stencil) giveBack(l.stencil, l.dirty);
-        if (l.mask) giveBack(l.mask, l.dirty);
+        if (l.mask && l.sharedMask) pixman_image_unref(l.mask);
+        else if (l.mask) giveBack(l.mask, l.dirty);
     }
 }
 
@@ -247,7 +354,28 @@ void Canvas::markDirty(ClipLevel& level, const Box& box) const {
                       std::max(level.dirty.y1, b.y1)};
 }
 
+void Canvas::noteTouched(const Box& box) {
+    if (box.empty()) return;
+    if (touched_.empty()) {
+        touched_ = box;
+        return;
+    }
+    touched_.x0 = std::min(touched_.x0, box.x0);
+    touched_.y0 = std::min(touched_.y0, box.y0);
+    touched_.x1 = std::max(touched_.x1, box.x1);
+    touched_.y1 = std::max(touched_.y1, box.y1);
+}
+
+bool Canvas::touchedBox(int& x0, int& y0, int& x1, int& y1) const {
+    x0 = touched_.x0;
+    y0 = touched_.y0;
+    x1 = touched_.x1;
+    y1 = touched_.y1;
+    return !touched_.empty();
+}
+
 void Canvas::fillNow(std::uint32_t p, pixman_op_t op) {
+    noteTouched(Box{0, 0, width_, height_});
     pixman_color_t c{static_cast<std::uint16_t>(((p >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((p >> 8) & 0xFF) * 257),
                      static_cast<std::uint16_t>((p & 0xFF) * 257), static_cast<std::uint16_t>((p >> 24) * 257)};
     pixman_rectangle16_t r{0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_)};
@@ -293,27 +421,87 @@ bool Canvas::outside(const DrawState& state, const Rect& dest) const {
 }
 
 pixman_image_t* Canvas::clipMaskOver(const Box& box) const {
+    const ClipLevel* level = clippingLevel();
+    if (!level || !level->mask) return nullptr;
+    const Box& in = level->solid;
+    // A mask of 255 changes nothing a source gives: the unmasked paths give the same.
+    if (res_.fast && !in.empty() && box.x0 >= in.x0 && box.y0 >= in.y0 && box.x1 <= in.x1 && box.y1 <= in.y1)
+        return nullptr;
+    return level->mask;
+}
+
+const Canvas::ClipLevel* Canvas::clippingLevel() const {
     for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
-        if (it->mask) {
-            const Box& in = it->solid;
-            // A mask of 255 changes nothing a source gives: the unmasked paths give the same.
-            if (!in.empty() && box.x0 >= in.x0 && box.y0 >= in.y0 && box.x1 <= in.x1 && box.y1 <= in.y1 && res_.fast)
-                return nullptr;
-            return it->mask;
-        }
+        if (!it->building && !it->passThrough) return &*it;
     return nullptr;
 }
 
 pixman_image_t* Canvas::clipMask() const {
-    for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
-        if (it->mask) return it->mask;
-    return nullptr;
+    const ClipLevel* level = clippingLevel();
+    return level ? level->mask : nullptr;
+}
+
+bool Canvas::clipToRect(Box& box) const {
+    if (const ClipLevel* level = clippingLevel()) {
+        box.x0 = std::max(box.x0, level->rect.x0);
+        box.y0 = std::max(box.y0, level->rect.y0);
+        box.x1 = std::min(box.x1, level->rect.x1);
+        box.y1 = std::min(box.y1, level->rect.y1);
+    }
+    return !box.empty();
 }
 
 Canvas::ClipLevel* Canvas::stencilLevel() {
     for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
-        if (it->stencil) return &*it;
+        if (it->building && !it->passThrough) return &*it;
     return nullptr;
+}
+
+pixman_image_t* Canvas::stencilImageOf(ClipLevel& level) {
+    if (level.stencil) return level.stencil;
+    level.stencil = takeStencil();
+    if (level.stencil && !level.drawnNothing) {
+        // Until now the stencil was exactly its one rectangle.
+        const pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
+        const pixman_rectangle16_t r{static_cast<std::int16_t>(level.drawn.x0), static_cast<std::int16_t>(level.drawn.y0),
+                                     static_cast<std::uint16_t>(level.drawn.width()),
+                                     static_cast<std::uint16_t>(level.drawn.height())};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, level.stencil, &white, 1, &r);
+    }
+    return level.stencil;
+}
+
+void Canvas::stencilDrawn(ClipLevel& level, const Box& box) {
+    if (box.empty()) return;
+    // What the pooled stencil must have cleared when it goes back (drawn now, or filled in when
+    // the image is made).
+    markDirty(level, box);
+    if (level.drawnNothing) {
+        level.drawn = box;
+        level.drawnNothing = false;
+        return;
+    }
+    level.drawn.x0 = std::min(level.drawn.x0, box.x0);
+    level.drawn.y0 = std::min(level.drawn.y0, box.y0);
+    level.drawn.x1 = std::max(level.drawn.x1, box.x1);
+    level.drawn.y1 = std::max(level.drawn.y1, box.y1);
+}
+
+void Canvas::stencilRect(ClipLevel& level, const Box& wanted) {
+    Box box{std::max(wanted.x0, 0), std::max(wanted.y0, 0), std::min(wanted.x1, width_), std::min(wanted.y1, height_)};
+    if (box.empty()) return;
+    if (!level.stencil && (level.drawnNothing || (box.x0 == level.drawn.x0 && box.y0 == level.drawn.y0 &&
+                                                  box.x1 == level.drawn.x1 && box.y1 == level.drawn.y1))) {
+        stencilDrawn(level, box);
+        return;
+    }
+    if (pixman_image_t* img = stencilImageOf(level)) {
+        const pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
+        const pixman_rectangle16_t r{static_cast<std::int16_t>(box.x0), static_cast<std::int16_t>(box.y0),
+                                     static_cast<std::uint16_t>(box.width()), static_cast<std::uint16_t>(box.height())};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, img, &white, 1, &r);
+    }
+    stencilDrawn(level, box);
 }
 
 pixman_image_t* Canvas::tintedSource(pixman_image_t* src, int srcX, int srcY, const Box& box, const Color3B& tint,
@@ -324,10 +512,28 @@ pixman_image_t* Canvas::tintedSource(pixman_image_t* src, int srcX, int srcY, co
         pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
     if (!temp) return nullptr;
     const bool tinted = !(tint == Color3B::WHITE);
-    pixman_image_t* mask = tinted || alpha < 1 ? solid(tint, alpha, tinted) : nullptr;
-    Releaser releaseMask{mask};
-    // SRC writes every pixel of the box.
-    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, temp, srcX, srcY, 0, 0, 0, 0, box.width(), box.height());
+    // SRC writes every pixel of the box. The tint is laid on afterwards in a loop of our own: with
+    // a solid mask pixman leaves its fast scaled paths for its general one, and a brush stroke is
+    // forty small scaled, tinted stamps a frame.
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, temp, srcX, srcY, 0, 0, 0, 0, box.width(), box.height());
+    if (tinted || alpha < 1) {
+        // The same bytes the solid mask had, and the same rounded products pixman forms.
+        auto byte = [](double v) { return static_cast<std::uint32_t>(c16(v) >> 8); };
+        const double a = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
+        const std::uint32_t ma = byte(a);
+        const std::uint32_t mr = tinted ? byte(tint.r / 255.0 * a) : ma, mg = tinted ? byte(tint.g / 255.0 * a) : ma,
+                            mb = tinted ? byte(tint.b / 255.0 * a) : ma;
+        auto mul = [](std::uint32_t x, std::uint32_t y) {
+            const std::uint32_t t = x * y + 0x80;
+            return (t + (t >> 8)) >> 8;
+        };
+        std::uint32_t* px = res_.scratch.data();
+        for (std::size_t i = 0; i < need; ++i) {
+            const std::uint32_t p = px[i];
+            if (p == 0) continue;
+            px[i] = mul(p >> 24, ma) << 24 | mul((p >> 16) & 0xFF, mr) << 16 | mul((p >> 8) & 0xFF, mg) << 8 | mul(p & 0xFF, mb);
+        }
+    }
     return temp;
 }
 
@@ -366,7 +572,8 @@ void Canvas::blendPixels(pixman_image_t* source, pixman_image_t* coverage, const
     }
 }
 
-void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box) {
+void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
+                          SourceImage* image, int sx0, int sy0) {
     ClipLevel* level = stencilLevel();
     if (!level) return;
     if (level->threshold >= 1) {
@@ -376,22 +583,62 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
         toDevice.apply(sw, 0, x[1], y[1]);
         toDevice.apply(sw, sh, x[2], y[2]);
         toDevice.apply(0, sh, x[3], y[3]);
-        addPolygon(level->stencil, x, y, 4, box.x0, box.y0, box.x1, box.y1, 0, 0);
-        markDirty(*level, box);
+        Box r;
+        if (wholePixelRect(x, y, 4, r.x0, r.y0, r.x1, r.y1)) {
+            stencilRect(*level, r);
+            return;
+        }
+        if (pixman_image_t* img = stencilImageOf(*level)) addPolygon(img, x, y, 4, box.x0, box.y0, box.x1, box.y1, 0, 0);
+        stencilDrawn(*level, box);
         return;
     }
+    pixman_image_t* stencil = stencilImageOf(*level);
+    if (!stencil) return;
+    stencilDrawn(*level, box);
     pixman_image_t* alpha = newA8(box.width(), box.height());
     if (!alpha) return;
     Releaser release{alpha};
-    Affine inv = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
-    if (!setTransform(src, inv)) return;
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, alpha, 0, 0, 0, 0, 0, 0, box.width(), box.height());
-    clearTransform(src);
-    threshold(alpha, level->threshold);
-    pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+    const std::uint32_t* samples = nullptr;
+    std::ptrdiff_t samplesStride = 0;  // in words
+    const bool axisAligned = std::fabs(toDevice.b) < 1e-9 && std::fabs(toDevice.c) < 1e-9;
+    // A large stencil drawn at one placement frame after frame (the rangoli's pattern) is
+    // sampled once, as the direct path samples it.
+    ScaledCopy* copy = axisAligned && image && !isLinearIdentity(toDevice) && res_.fast &&
+                               static_cast<long>(box.width()) * box.height() >= kLargeStencilPixels
+                           ? scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, box, PIXMAN_FILTER_BILINEAR, PIXMAN_REPEAT_NONE)
+                           : nullptr;
+    if (copy) {
+        samplesStride = pixman_image_get_stride(copy->image) / 4;
+        samples = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(copy->image));
+    } else {
+        Affine inv = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
+        if (!setTransform(src, inv)) return;
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        // Sampled in colour first: pixman has fast bilinear paths into 32-bit images but none into
+        // a8, where a stencil the size of a rangoli pattern took longer than the rest of the frame.
+        const std::size_t need = static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height());
+        if (res_.scratch.size() < need) res_.scratch.resize(need);
+        pixman_image_t* sampled =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width(), box.height(), res_.scratch.data(), box.width() * 4);
+        Releaser releaseSampled{sampled};
+        if (!sampled) return;
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, sampled, 0, 0, 0, 0, 0, 0, box.width(), box.height());
+        clearTransform(src);
+        samples = res_.scratch.data();
+        samplesStride = box.width();
+    }
+    {
+        auto* out = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(alpha));
+        const int outStride = pixman_image_get_stride(alpha);
+        const int cut = static_cast<int>(std::floor(std::clamp(level->threshold * 255.0f, -1.0f, 255.0f)));
+        for (int y = 0; y < box.height(); ++y) {
+            const std::uint32_t* in = samples + static_cast<std::ptrdiff_t>(y) * samplesStride;
+            std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * outStride;
+            for (int x = 0; x < box.width(); ++x) row[x] = static_cast<int>(in[x] >> 24) > cut ? 255 : 0;
+        }
+    }
+    pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
                              box.height());
-    markDirty(*level, box);
 }
 
 bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
@@ -517,8 +764,9 @@ ScaledCopy::~ScaledCopy() {
 }
 
 ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0, int sy0, int sw, int sh,
-                               const Affine& toDevice, const Box& placed) {
-    const ScaledCopy::Key key{sx0, sy0, sw, sh, toDevice.a, toDevice.d, toDevice.tx, toDevice.ty};
+                               const Affine& toDevice, const Box& placed, pixman_filter_t filter, pixman_repeat_t repeat) {
+    const ScaledCopy::Key key{sx0, sy0, sw, sh, toDevice.a, toDevice.d, toDevice.tx, toDevice.ty,
+                              static_cast<int>(filter), static_cast<int>(repeat)};
     ScaledCopy* found = nullptr;
     for (const auto& c : image.scaled)
         if (c->key == key) found = c.get();
@@ -540,16 +788,18 @@ ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0,
         // The placement's pixels on the target, sampled with the very transform the general path
         // gives pixman (so the same fixed-point steps and the same samples).
         const int w = placed.width(), h = placed.height();
-        const pixman_format_code_t format =
-            pixman_image_get_format(src) == PIXMAN_x8r8g8b8 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+        // (Beyond the edge of an unpadded source the samples are transparent: alpha is kept.)
+        const pixman_format_code_t format = pixman_image_get_format(src) == PIXMAN_x8r8g8b8 && repeat == PIXMAN_REPEAT_PAD
+                                                ? PIXMAN_x8r8g8b8
+                                                : PIXMAN_a8r8g8b8;
         pixman_image_t* copy = pixman_image_create_bits(format, w, h, nullptr, w * 4);
         if (!copy) return nullptr;
         if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0))) {
             pixman_image_unref(copy);
             return nullptr;
         }
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+        pixman_image_set_filter(src, filter, nullptr, 0);
+        pixman_image_set_repeat(src, repeat);
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
         clearTransform(src);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
@@ -559,6 +809,72 @@ ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0,
     }
     found->seen = res_.now;
     return found;
+}
+
+PrescaledCache::~PrescaledCache() { clear(); }
+
+void PrescaledCache::clear() {
+    for (PrescaledImage& e : entries_) release(e);
+    entries_.clear();
+}
+
+void PrescaledCache::release(PrescaledImage& e) {
+    if (e.image) pixman_image_unref(e.image);
+    pixman_image_unref(e.source);
+}
+
+const PrescaledImage* PrescaledCache::get(pixman_image_t* source, const Affine& toSource, int width, int height, bool pad,
+                                          std::uint64_t now) {
+    for (PrescaledImage& e : entries_) {
+        const Affine& t = e.toSource;
+        if (e.source == source && e.width == width && e.height == height && e.pad == pad && t.a == toSource.a &&
+            t.b == toSource.b && t.c == toSource.c && t.d == toSource.d && t.tx == toSource.tx && t.ty == toSource.ty) {
+            e.lastUsed = now;
+            if (!e.image) resample(e);
+            return e.image ? &e : nullptr;
+        }
+    }
+    // Seen once, only remembered: a stamp drawn once never pays for a copy it does not use.
+    if (entries_.size() >= kEntries) {
+        auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const PrescaledImage& x, const PrescaledImage& y) { return x.lastUsed < y.lastUsed; });
+        release(*oldest);
+        entries_.erase(oldest);
+    }
+    PrescaledImage e;
+    e.source = pixman_image_ref(source);
+    e.toSource = toSource;
+    e.width = width;
+    e.height = height;
+    e.pad = pad;
+    e.lastUsed = now;
+    entries_.push_back(e);
+    return nullptr;
+}
+
+void PrescaledCache::resample(PrescaledImage& e) {
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, e.width, e.height, nullptr, 0);
+    if (!image) return;
+    if (!setTransform(e.source, e.toSource)) {
+        pixman_image_unref(image);
+        return;
+    }
+    pixman_image_set_filter(e.source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(e.source, e.pad ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(PIXMAN_OP_SRC, e.source, nullptr, image, 0, 0, 0, 0, 0, 0, e.width, e.height);
+    clearTransform(e.source);
+    pixman_image_set_repeat(e.source, PIXMAN_REPEAT_NONE);
+    e.image = image;
+}
+
+void PrescaledCache::prune(std::uint64_t now) {
+    // A second of frames unused: the stroke is over.
+    constexpr std::uint64_t kUnused = 60;
+    std::erase_if(entries_, [&](PrescaledImage& e) {
+        if (now - e.lastUsed < kUnused) return false;
+        release(e);
+        return true;
+    });
 }
 
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
@@ -586,7 +902,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     if (!boxOf(xs, ys, 4, box)) return;
 
     if (stencilLevel()) {
-        stencilImage(src, sw, sh, toDevice, box);
+        stencilImage(src, sw, sh, toDevice, box, image, sx0, sy0);
         return;
     }
     if (alpha <= 0 && bounded(blend)) return;
@@ -599,6 +915,31 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         box.y1 = std::min(box.y1, static_cast<int>(std::floor(maxY + 0.5)));
         if (box.empty()) return;
     }
+    // A scaled stamp under an operator without a scaling fast path (the erase brush: about 20 ns
+    // a pixel through pixman's general path) is scaled once onto whole pixels and then copied.
+    // (Decoded files, drawn whole: the cache holds the source by its address.)
+    const bool stableSource = image && src == image->image;
+    if (res_.fast && axisAligned && stableSource && !clipMask() && alpha >= 1 && tint == Color3B::WHITE) {
+        pixman_op_t op = PIXMAN_OP_OVER;
+        if (pixmanOp(blend, op) && bounded(blend) && op != PIXMAN_OP_OVER && op != PIXMAN_OP_SRC) {
+            const int ux0 = static_cast<int>(std::floor(std::min(xs[0], xs[2]) + 0.5));
+            const int ux1 = static_cast<int>(std::floor(std::max(xs[0], xs[2]) + 0.5));
+            const int uy0 = static_cast<int>(std::floor(std::min(ys[0], ys[2]) + 0.5));
+            const int uy1 = static_cast<int>(std::floor(std::max(ys[0], ys[2]) + 0.5));
+            if (ux1 > ux0 && uy1 > uy0) {
+                // Stretched to the whole pixels it lands on, mirrored as drawn.
+                const double kx = static_cast<double>(sw) / (ux1 - ux0), ky = static_cast<double>(sh) / (uy1 - uy0);
+                const Affine toSource(toDevice.a < 0 ? -kx : kx, 0, 0, toDevice.d < 0 ? -ky : ky, toDevice.a < 0 ? sw : 0,
+                                      toDevice.d < 0 ? sh : 0);
+                if (const PrescaledImage* scaled = res_.prescaled.get(src, toSource, ux1 - ux0, uy1 - uy0, true, res_.now)) {
+                    pixman_image_composite32(op, scaled->image, nullptr, target_, box.x0 - ux0, box.y0 - uy0, 0, 0, box.x0,
+                                             box.y0, box.width(), box.height());
+                    return;
+                }
+            }
+        }
+    }
+
     // A transparent source pixel leaves the target as it is under a bounded blend, so only the
     // part of the box the content can reach is composited: full-screen overlays (hair, a face)
     // are mostly margin. Sampling keeps the untrimmed box as its origin, so every pixel gets the
@@ -622,6 +963,9 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
             if (box.empty()) return;
         }
     }
+    // Likewise only what the clips let show: the same samples, fewer pixels.
+    if (!clipToRect(box)) return;
+    noteTouched(box);
 
     // A rotated image covering a good part of the frame (the level map's turning light) would cost
     // pixman's bilinear path about 19 ns a pixel; on soft full-screen art nearest sampling cannot
@@ -637,6 +981,10 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     pixman_image_t* stand = nullptr;
     Releaser releaseStand{nullptr};
     pixman_image_t* const clip = clipMaskOver(box);
+    // (kLargeScaledPixels: copies are sampled as the direct path samples.)
+    const bool large = axisAligned && std::fabs(toDevice.a) > 1 - 1e-6 && std::fabs(toDevice.d) > 1 - 1e-6 &&
+                       static_cast<long>(box.width()) * box.height() >= kLargeScaledPixels;
+    const pixman_filter_t filter = large ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
     if (image && res_.fast && image->uniform && (translation || axisAligned) && !clip) {
         stand = pixman_image_create_bits(pixman_image_get_format(src), 1, 1, pixman_image_get_data(src),
                                          pixman_image_get_stride(src));
@@ -644,7 +992,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         if (stand) pixman_image_set_repeat(stand, PIXMAN_REPEAT_NORMAL);
     } else if (image && res_.fast && axisAligned && !clip) {
         // (Through a clip's mask pixman rounds a copied pixel and a sampled one differently.)
-        if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed)) {
+        if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed, filter, PIXMAN_REPEAT_PAD)) {
             stand = copy->image;
             srcX = box.x0 - copy->offX;
             srcY = box.y0 - copy->offY;
@@ -661,7 +1009,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0))) return;
         srcX = box.x0 - placed.x0;
         srcY = box.y0 - placed.y0;
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_filter(src, filter, nullptr, 0);
         pixman_image_set_repeat(src, axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     }
     struct Restore {
@@ -707,6 +1055,11 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
 bool Canvas::prepareImage(const DrawState& state, const ImageCommand& cmd, PreparedImage& p) {
     if (!cmd.texture || cmd.texture->missing) return false;
     if (self_ && cmd.texture->pixels.get() == self_) return false;
+    // A render texture that is all transparent (the spa's paint texture between applications)
+    // would cost a full-screen composite for nothing.
+    if (cmd.texture->pixels && cmd.texture->pixels->isKnownClear() && cmd.blend == BlendFunc::ALPHA_PREMULTIPLIED &&
+        !(recording_ ? buildingStencil() : stencilLevel() != nullptr))
+        return false;
     // A long strip of thumbnails or a parked sprite costs nothing: not even its lookup.
     if (res_.cull && outside(state, cmd.dest)) {
         ++res_.culled;
@@ -734,6 +1087,7 @@ bool Canvas::prepareImage(const DrawState& state, const ImageCommand& cmd, Prepa
     p.alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
     p.tint = Color3B{cmd.color.r, cmd.color.g, cmd.color.b};
     p.blend = cmd.blend;
+    p.pixels = cmd.texture->pixels;
     return true;
 }
 
@@ -766,15 +1120,21 @@ void Canvas::drawPrepared(const PreparedImage& p) {
         ownView = true;
     }
     Box content;
-    if (img->contentKnown && res_.cull) {
+    int cx0 = img->contentX0, cy0 = img->contentY0, cx1 = img->contentX1, cy1 = img->contentY1;
+    // A render texture keeps the box its paint lies in: a canvas the size of the window with a
+    // few strokes in it is mostly transparent.
+    if (p.pixels && !p.pixels->paintedBounds(cx0, cy0, cx1, cy1)) cx0 = cy0 = cx1 = cy1 = 0;
+    const bool known = res_.cull && (img->contentKnown || p.pixels);
+    if (known) {
         // In the view's pixels; an empty box when none of the content is in the source rectangle.
-        content.x0 = std::clamp(img->contentX0, sx0, sx1) - sx0;
-        content.x1 = std::clamp(img->contentX1, sx0, sx1) - sx0;
-        content.y0 = std::clamp(img->contentY0, sy0, sy1) - sy0;
-        content.y1 = std::clamp(img->contentY1, sy0, sy1) - sy0;
+        content.x0 = std::clamp(cx0, sx0, sx1) - sx0;
+        content.x1 = std::clamp(cx1, sx0, sx1) - sx0;
+        content.y0 = std::clamp(cy0, sy0, sy1) - sy0;
+        content.y1 = std::clamp(cy1, sy0, sy1) - sy0;
     }
-    composite(view, sx1 - sx0, sy1 - sy0, p.toDevice, p.tint, p.alpha, p.blend,
-              img->contentKnown && res_.cull ? &content : nullptr, img->contentKnown ? img.get() : nullptr, sx0, sy0);
+    // Only decoded files are copied scaled: a render texture's pixels change under them.
+    composite(view, sx1 - sx0, sy1 - sy0, p.toDevice, p.tint, p.alpha, p.blend, known ? &content : nullptr,
+              img->contentKnown && !p.pixels ? img.get() : nullptr, sx0, sy0);
     if (ownView) pixman_image_unref(view);
 }
 
@@ -934,13 +1294,34 @@ void Canvas::drawTrianglesNow(const DrawState& state, const TrianglesCommand& cm
 
     ClipLevel* level = stencilLevel();
     if (level && (level->threshold >= 1 || (!img && uniform))) {
-        if (level->threshold >= 1 || first.a / 255.0f > level->threshold)
-            for (std::size_t t = 0; t < count; ++t)
-                addPolygon(level->stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
-        markDirty(*level, box);
+        if (level->threshold >= 1 || first.a / 255.0f > level->threshold) {
+            // Two triangles making a whole-pixel rectangle (a strip's window) are that rectangle.
+            Box r;
+            if (count == 2 && wholePixelRect(xs.data(), ys.data(), 6, r.x0, r.y0, r.x1, r.y1) &&
+                std::fabs(((xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0])) +
+                          ((xs[4] - xs[3]) * (ys[5] - ys[3]) - (xs[5] - xs[3]) * (ys[4] - ys[3]))) ==
+                    2.0 * r.width() * r.height()) {
+                stencilRect(*level, r);
+                return;
+            }
+            // Any other rectangle (a scroll view's window on a scaled frame): each pixel by its share.
+            const auto rect = count == 2 ? rectangleOf(xs.data(), ys.data()) : std::nullopt;
+            const bool inRange = rect && std::fabs((*rect)[0]) < kMaxFixed && std::fabs((*rect)[2]) < kMaxFixed &&
+                                 std::fabs((*rect)[1]) < kMaxFixed && std::fabs((*rect)[3]) < kMaxFixed;
+            if (pixman_image_t* stencil = stencilImageOf(*level)) {
+                if (inRange)
+                    addRectangle(stencil, *rect, box.x0, box.y0, box.x1, box.y1);
+                else
+                    for (std::size_t t = 0; t < count; ++t)
+                        addPolygon(stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+            }
+            stencilDrawn(*level, box);
+        }
         return;
     }
     if (!level && state.opacity <= 0 && bounded(cmd.blend)) return;
+    if (!level && !clipToRect(box)) return;
+    if (!level) noteTouched(box);
 
     // The union of the triangles: neighbours' antialiased edges add up, so no seam shows.
     pixman_image_t* coverage = newA8(box.width(), box.height());
@@ -989,9 +1370,11 @@ void Canvas::drawTrianglesNow(const DrawState& state, const TrianglesCommand& cm
         if (!a8) return;
         pixman_image_composite32(PIXMAN_OP_SRC, source, coverage, a8, 0, 0, 0, 0, 0, 0, box.width(), box.height());
         threshold(a8, level->threshold);
-        pixman_image_composite32(PIXMAN_OP_ADD, a8, nullptr, level->stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+        pixman_image_t* stencil = stencilImageOf(*level);
+        if (!stencil) return;
+        stencilDrawn(*level, box);
+        pixman_image_composite32(PIXMAN_OP_ADD, a8, nullptr, stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
                                  box.height());
-        markDirty(*level, box);
         return;
     }
     if (direct)
@@ -1003,30 +1386,64 @@ void Canvas::drawTrianglesNow(const DrawState& state, const TrianglesCommand& cm
 void Canvas::beginStencilNow(float alphaThreshold) {
     if (stencilLevel()) {
         // A clipping node inside a stencil: what it draws counts towards that stencil, unclipped.
-        clips_.push_back(ClipLevel{nullptr, nullptr, 1, true, Box{}, Box{}});
+        ClipLevel through;
+        through.passThrough = true;
+        clips_.push_back(through);
         return;
     }
     ClipLevel level;
-    level.stencil = takeStencil();
     level.threshold = alphaThreshold;
-    if (!level.stencil) {
-        level.passThrough = true;
-    }
     clips_.push_back(level);
 }
 
 void Canvas::beginClippedNow(bool inverted) {
     if (clips_.empty()) return;
     ClipLevel& level = clips_.back();
-    if (level.passThrough || !level.stencil) return;
-    level.mask = level.stencil;
-    level.stencil = nullptr;
-    if (inverted) {
+    if (level.passThrough || !level.building) return;
+    level.building = false;
+    const ClipLevel* outer = nullptr;
+    for (auto it = std::next(clips_.rbegin()); it != clips_.rend() && !outer; ++it)
+        if (!it->building && !it->passThrough) outer = &*it;
+    const Box whole{0, 0, width_, height_};
+    const Box outerRect = outer ? outer->rect : whole;
+    pixman_image_t* outerMask = outer ? outer->mask : nullptr;
+    auto shareOuter = [&] {
+        level.mask = outerMask;
+        level.sharedMask = level.mask != nullptr;
+        if (level.mask) pixman_image_ref(level.mask);
+    };
+
+    if (!inverted) {
+        if (level.drawnNothing) {
+            level.rect = Box{};
+            return;
+        }
+        level.rect = Box{std::max(level.drawn.x0, outerRect.x0), std::max(level.drawn.y0, outerRect.y0),
+                         std::min(level.drawn.x1, outerRect.x1), std::min(level.drawn.y1, outerRect.y1)};
+        if (!level.stencil) {
+            shareOuter();
+            return;
+        }
+        level.mask = level.stencil;
+        level.stencil = nullptr;
+    } else {
+        level.rect = outerRect;
+        if (level.drawnNothing) {
+            shareOuter();
+            return;
+        }
+        if (!stencilImageOf(level)) {
+            level.rect = Box{};
+            return;
+        }
+        level.mask = level.stencil;
+        level.stencil = nullptr;
+        // Only where anything can show; outside `rect` the mask is never read.
         auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(level.mask));
         const int stride = pixman_image_get_stride(level.mask);
-        for (int y = 0; y < height_; ++y) {
+        for (int y = level.rect.y0; y < level.rect.y1; ++y) {
             std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width_; ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
+            for (int x = level.rect.x0; x < level.rect.x1; ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
         }
         level.dirty = Box{0, 0, width_, height_};
     }
@@ -1040,11 +1457,8 @@ void Canvas::beginClippedNow(bool inverted) {
         }
     } findSolid{*this, level, inverted};
     // Inside an enclosing clip, only what both let through shows.
-    for (auto it = std::next(clips_.rbegin()); it != clips_.rend(); ++it)
-        if (it->mask) {
-            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, it->mask, nullptr, level.mask, 0, 0, 0, 0, 0, 0, width_, height_);
-            break;
-        }
+    if (outerMask && !level.rect.empty())
+        multiplyA8(level.mask, outerMask, level.rect.x0, level.rect.y0, level.rect.x1, level.rect.y1);
 }
 
 void Canvas::findSolid(ClipLevel& level) const {
@@ -1067,7 +1481,8 @@ void Canvas::endClipNow() {
     if (clips_.empty()) return;
     ClipLevel& level = clips_.back();
     if (level.stencil) giveBack(level.stencil, level.dirty);
-    if (level.mask) giveBack(level.mask, level.dirty);
+    if (level.mask && level.sharedMask) pixman_image_unref(level.mask);
+    else if (level.mask) giveBack(level.mask, level.dirty);
     clips_.pop_back();
 }
 

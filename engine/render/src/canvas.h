@@ -45,6 +45,7 @@ struct ScaledCopy {
     struct Key {
         int sx0 = 0, sy0 = 0, sw = 0, sh = 0;
         double a = 0, d = 0, tx = 0, ty = 0;
+        int filter = 0, repeat = 0;  // the sampling, as pixman is given it
         bool operator==(const Key&) const = default;
     };
     Key key;
@@ -110,9 +111,43 @@ private:
     std::unordered_map<const void*, Embedded> byData_;
 };
 
+// A scaled stamp drawn under an operator without a scaling fast path (the spa's erase brush: a
+// stroke draws it a hundred times at one scale) is resampled once onto whole pixels and copied
+// after. An entry keeps a reference to its source, so a key's pointer cannot come back as another
+// image; entries not used for a while are let go.
+struct PrescaledImage {
+    pixman_image_t* source = nullptr;
+    Affine toSource;
+    int width = 0, height = 0;
+    bool pad = false;
+    pixman_image_t* image = nullptr;
+    std::uint64_t lastUsed = 0;
+};
+class PrescaledCache {
+public:
+    PrescaledCache() = default;
+    PrescaledCache(const PrescaledCache&) = delete;
+    PrescaledCache& operator=(const PrescaledCache&) = delete;
+    ~PrescaledCache();
+    // A `width`×`height` image whose pixel (i, j) is `source` sampled bilinearly at
+    // toSource(i + ½, j + ½), edges held when `pad`, transparent beyond them otherwise. Null the
+    // first time a key is asked for (the caller draws directly) and when it cannot be made.
+    const PrescaledImage* get(pixman_image_t* source, const Affine& toSource, int width, int height, bool pad,
+                              std::uint64_t now);
+    void prune(std::uint64_t now);
+    void clear();
+
+private:
+    static constexpr std::size_t kEntries = 64;
+    static void release(PrescaledImage& e);
+    static void resample(PrescaledImage& e);
+    std::vector<PrescaledImage> entries_;
+};
+
 // What every canvas of one renderer shares.
 struct Resources {
     ImageCache images;
+    PrescaledCache prescaled;
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
     // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
@@ -156,6 +191,8 @@ public:
 
     // Covers the whole target with a premultiplied colour.
     void fill(std::uint32_t premultipliedArgb, pixman_op_t op);
+    // A box holding every pixel this canvas has written; false when it has written none.
+    bool touchedBox(int& x0, int& y0, int& x1, int& y1) const;
 
     // While recording, draws are kept and run at flush(), leaving out what an opaque image drawn
     // later wholly covers (a frame's drawing; a render texture's is drawn at once).
@@ -169,12 +206,20 @@ private:
         int height() const { return y1 - y0; }
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
+    // A clip level is built (its stencil drawn), then clips. A stencil that is one whole-pixel
+    // rectangle (a strip's window, a full-screen picture at threshold 1) never gets an image:
+    // the level then clips by its rectangle alone, which costs nothing per pixel.
     struct ClipLevel {
-        pixman_image_t* stencil = nullptr;  // coverage being built
-        pixman_image_t* mask = nullptr;     // effective mask once clipped drawing starts
+        pixman_image_t* stencil = nullptr;  // coverage being built, made when a draw is not `drawn` itself
+        pixman_image_t* mask = nullptr;     // effective mask once clipped drawing starts; null: `rect` alone
         float threshold = 1;
         bool passThrough = false;           // a clip inside a stencil: its children add to that stencil
-        Box dirty;                          // what may be non-zero in stencil / mask
+        bool building = true;               // between beginStencil and beginClipped
+        bool drawnNothing = true;           // no stencil draw has covered a pixel yet
+        bool sharedMask = false;            // `mask` is an enclosing level's (a reference), not pooled
+        Box drawn;                          // the union of the stencil's draws
+        Box rect;                           // once clipping: nothing shows outside it
+        Box dirty;                          // what may be non-zero in stencil / mask (its own)
         Box solid;                          // a box where the mask is known to be 255 throughout
     };
     // The mask clipped drawing over `box` goes through: none where the innermost clip lets all
@@ -198,11 +243,13 @@ private:
     void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
                    const BlendFunc& blend, const Box* content = nullptr, SourceImage* image = nullptr, int sx0 = 0,
                    int sy0 = 0);
-    // The copy of `image` scaled as `toDevice` places it over the target pixels `placed`, once
-    // it has been placed so in an earlier frame; null otherwise.
+    // The copy of `image` scaled as `toDevice` places it over the target pixels `placed`, sampled
+    // with `filter` and `repeat` as the direct path would, once it has been placed so in an
+    // earlier frame; null otherwise.
     ScaledCopy* scaledCopy(SourceImage& image, pixman_image_t* src, int sx0, int sy0, int sw, int sh,
-                           const Affine& toDevice, const Box& placed);
-    void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box);
+                           const Affine& toDevice, const Box& placed, pixman_filter_t filter, pixman_repeat_t repeat);
+    void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
+                      SourceImage* image = nullptr, int sx0 = 0, int sy0 = 0);
     // Per-pixel colours (and texels) interpolated across triangles whose vertices differ.
     void shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,
                         const TrianglesCommand& cmd, pixman_image_t* texture, float opacity);
@@ -216,6 +263,15 @@ private:
                                  float alpha);
     pixman_image_t* clipMask() const;
     ClipLevel* stencilLevel();
+    // The innermost level that clips (null: none).
+    const ClipLevel* clippingLevel() const;
+    // Trims `box` to where the clips let anything show; false when nothing is left.
+    bool clipToRect(Box& box) const;
+    // The stencil's image, made (with what was drawn so far) when first needed.
+    pixman_image_t* stencilImageOf(ClipLevel& level);
+    // A stencil draw covering `box` wholly (a whole-pixel rectangle at full coverage).
+    void stencilRect(ClipLevel& level, const Box& box);
+    void stencilDrawn(ClipLevel& level, const Box& box);
 
     // An image command worked out as far as its placement.
     struct PreparedImage {
@@ -225,6 +281,8 @@ private:
         float alpha = 1;
         Color3B tint;
         BlendFunc blend;
+        // A render texture's pixels (null for a decoded file): blended only where painted.
+        std::shared_ptr<PixelImage> pixels;
     };
     struct Op {
         enum class Kind { Image, Triangles, Text, Stencil, Clipped, EndClip, Fill } kind = Kind::Image;
@@ -271,6 +329,8 @@ private:
     Affine worldToDevice_;
     const PixelImage* self_;
     std::vector<ClipLevel> clips_;
+    Box touched_;
+    void noteTouched(const Box& box);
 };
 
 } // namespace zel::render

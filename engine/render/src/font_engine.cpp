@@ -105,6 +105,9 @@ void FontEngine::setScriptFallbacks(std::vector<std::filesystem::path> files) {
 const std::vector<FontEngine::Face*>& FontEngine::fallbackFaces() {
     if (!scriptFallbacksOpened_) {
         scriptFallbacksOpened_ = true;
+        for (const char* name : kPackScriptFallbacks)
+            if (auto path = Assets::instance().fullPath(name))
+                if (Face* f = openFace(*path)) scriptFallbacks_.push_back(f);
         std::error_code ec;
         for (const auto& path : scriptFallbackPaths_)
             if (std::filesystem::exists(path, ec))

@@ -27,8 +27,16 @@ struct hb_buffer_t;
 namespace zel::render {
 
 inline const char* const kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-// Tried in this order for characters the label's face lacks; missing files are skipped.
+// Faces the asset pack may carry for scripts a device lacks, tried first.
+inline const char* const kPackScriptFallbacks[] = {"NotoSansDevanagari-Regular.ttf", "NotoSansArabic-Regular.ttf"};
+// Then these, in this order, for characters the label's face lacks; missing files are skipped.
+// Android keeps its system faces in /system/fonts.
 inline const char* const kScriptFallbacks[] = {
+    "/system/fonts/NotoSansDevanagari-Regular.otf",
+    "/system/fonts/NotoSansDevanagari-VF.ttf",
+    "/system/fonts/NotoNaskhArabic-Regular.ttf",
+    "/system/fonts/NotoSansCJK-Regular.ttc",
+    "/system/fonts/Roboto-Regular.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",

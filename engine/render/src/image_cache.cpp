@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <utility>
+
 namespace zel::render {
 
 namespace {
@@ -122,7 +124,9 @@ std::shared_ptr<SourceImage> ImageCache::get(const TextureHandle& texture, std::
     if (const auto& pixels = texture->pixels) {
         if (pixels->width() == 0 || pixels->height() == 0) return nullptr;
         auto s = std::make_shared<SourceImage>();
-        s->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, pixels->width(), pixels->height(), pixels->data(),
+        // Read through the const view: writable access would forget that the image is known clear.
+        s->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, pixels->width(), pixels->height(),
+                                            const_cast<std::uint32_t*>(std::as_const(*pixels).data()),
                                             static_cast<int>(pixels->strideBytes()));
         s->width = pixels->width();
         s->height = pixels->height();

@@ -33,6 +33,8 @@ public:
             render::Canvas canvas(*res_, img, target.width(), target.height(),
                                   AffineTransform{1, 0, 0, -1, 0, static_cast<float>(target.height())}, &target);
             drawNode(node, canvas, DrawState{});
+            int x0, y0, x1, y1;
+            if (canvas.touchedBox(x0, y0, x1, y1)) target.notePainted(x0, y0, x1, y1);
         }
         pixman_image_unref(img);
     }
@@ -121,6 +123,7 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
     if (m.res->now - m.lastPrune >= kPruneEvery) {
         m.lastPrune = m.res->now;
         m.res->images.prune(m.res->now);
+        m.res->prescaled.prune(m.res->now);
         m.res->fonts->prune(m.res->now);
     }
 }
@@ -161,7 +164,10 @@ std::uint64_t SoftwareRenderer::culledLastFrame() const { return impl_->res->cul
 void SoftwareRenderer::setFastPaths(bool on) { impl_->res->fast = on; }
 std::uint64_t SoftwareRenderer::coveredLastFrame() const { return impl_->res->covered; }
 
-void SoftwareRenderer::clearCaches() { impl_->res->images.clear(); }
+void SoftwareRenderer::clearCaches() {
+    impl_->res->prescaled.clear();
+    impl_->res->images.clear();
+}
 
 void SoftwareRenderer::setFallbackFont(const std::filesystem::path& file) { impl_->res->fonts->setFallbackFont(file); }
 

@@ -137,7 +137,8 @@ private:
 // keyboard can follow it through the keyboard listener. Main thread only: a host that calls from
 // its own thread posts through MainThreadQueue. While the engine's input is switched off (a
 // transition, a screen's Touch_Disable) typing reaches no field, and a closing keyboard lets go of
-// the field without an event.
+// the field without an event; the same holds for a field under a popup that takes every touch
+// (EventDispatcher::setModalRoot).
 class TextInput {
 public:
     static TextInput& instance();
@@ -158,6 +159,7 @@ private:
     // `tell`: the field reports its detach to its listener.
     void letGo(TextField* field, bool tell);
     static bool inputOn();
+    static bool reachable(const TextField* field);
 
     TextField* focused_ = nullptr;
     std::function<void(bool)> keyboardListener_;
