@@ -35,9 +35,10 @@ constexpr int kContentMargin = 2;
 // scaling costs about three times a plain blend, and enlarged soft art looks the same. Shrunk
 // images keep bilinear sampling, which does not drop their thin lines.
 constexpr long kLargeScaledPixels = 131072;
-// Stencils covering at least this many pixels are sampled once for a placement that holds
-// (smaller ones are cheap, and many animate).
-constexpr long kLargeStencilPixels = 131072;
+// Stencils, and images drawn through a clip's mask, covering at least this many pixels are
+// sampled once for a placement that holds (smaller ones are cheap, and many animate). Through a
+// mask pixman may round a copied pixel one step from a sampled one: only large art goes so.
+constexpr long kLargeCopyPixels = 131072;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -604,7 +605,7 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
     // A large stencil drawn at one placement frame after frame (the rangoli's pattern) is
     // sampled once, as the direct path samples it.
     ScaledCopy* copy = axisAligned && image && !isLinearIdentity(toDevice) && res_.fast &&
-                               static_cast<long>(box.width()) * box.height() >= kLargeStencilPixels
+                               static_cast<long>(box.width()) * box.height() >= kLargeCopyPixels
                            ? scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, box, PIXMAN_FILTER_BILINEAR, PIXMAN_REPEAT_NONE)
                            : nullptr;
     if (copy) {
@@ -990,8 +991,8 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
                                          pixman_image_get_stride(src));
         releaseStand.img = stand;
         if (stand) pixman_image_set_repeat(stand, PIXMAN_REPEAT_NORMAL);
-    } else if (image && res_.fast && axisAligned && !clip) {
-        // (Through a clip's mask pixman rounds a copied pixel and a sampled one differently.)
+    } else if (image && res_.fast && axisAligned &&
+               (!clip || static_cast<long>(placed.width()) * placed.height() >= kLargeCopyPixels)) {
         if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed, filter, PIXMAN_REPEAT_PAD)) {
             stand = copy->image;
             srcX = box.x0 - copy->offX;
