@@ -596,9 +596,6 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
     pixman_image_t* stencil = stencilImageOf(*level);
     if (!stencil) return;
     stencilDrawn(*level, box);
-    pixman_image_t* alpha = newA8(box.width(), box.height());
-    if (!alpha) return;
-    Releaser release{alpha};
     const std::uint32_t* samples = nullptr;
     std::ptrdiff_t samplesStride = 0;  // in words
     const bool axisAligned = std::fabs(toDevice.b) < 1e-9 && std::fabs(toDevice.c) < 1e-9;
@@ -628,18 +625,17 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
         samples = res_.scratch.data();
         samplesStride = box.width();
     }
-    {
-        auto* out = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(alpha));
-        const int outStride = pixman_image_get_stride(alpha);
-        const int cut = static_cast<int>(std::floor(std::clamp(level->threshold * 255.0f, -1.0f, 255.0f)));
-        for (int y = 0; y < box.height(); ++y) {
-            const std::uint32_t* in = samples + static_cast<std::ptrdiff_t>(y) * samplesStride;
-            std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * outStride;
-            for (int x = 0; x < box.width(); ++x) row[x] = static_cast<int>(in[x] >> 24) > cut ? 255 : 0;
-        }
+    // Added into the stencil where the sample passes: a saturating add of 255 or 0 is an OR, so
+    // no temporary a8 image of the box.
+    auto* out = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(stencil));
+    const int outStride = pixman_image_get_stride(stencil);
+    const int cut = static_cast<int>(std::floor(std::clamp(level->threshold * 255.0f, -1.0f, 255.0f)));
+    for (int y = 0; y < box.height(); ++y) {
+        const std::uint32_t* in = samples + static_cast<std::ptrdiff_t>(y) * samplesStride;
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(box.y0 + y) * outStride + box.x0;
+        for (int x = 0; x < box.width(); ++x)
+            row[x] |= static_cast<std::uint8_t>(static_cast<int>(in[x] >> 24) > cut ? 255 : 0);
     }
-    pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
-                             box.height());
 }
 
 bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
