@@ -15,6 +15,8 @@ if(TARGET zel_render)
   target_link_libraries(render_tests PRIVATE zel_render PkgConfig::ZEL_RENDER_DEPS GTest::gtest GTest::gtest_main)
   # Labelled, so a configuration that changes only how the renderer is compiled can run these alone.
   gtest_discover_tests(render_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS render)
+  # The fast-path tests hold row kernels to their one-pixel reference.
+  target_include_directories(render_tests PRIVATE ${PROJECT_SOURCE_DIR}/engine/render/src)
 endif()
 
 # tests/game: the driver's suites are the files named driver_* and desktop_*; every other file

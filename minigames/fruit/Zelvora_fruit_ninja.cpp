@@ -127,6 +127,7 @@ void Zelvora_fruit_ninja::start_fruit() {
 // ---- Throwing ---------------------------------------------------------------------------------
 
 void Zelvora_fruit_ninja::Create_fruit() {
+    sweepLeftovers();
     const float fx = game::fitX(), fy = game::fitY();
     const Size win = Director::getInstance()->getWinSize();
 

@@ -10,6 +10,7 @@
 #include "engine/sprite.h"
 
 #include <array>
+#include <vector>
 
 
 class Zelvora_fruit_ninja : public game::ScreenLayer {
@@ -26,6 +27,11 @@ public:
     void start_fruit();
     void Create_fruit();
     void Removed_Sprite(int slot);
+    // Takes off the layer what can no longer be seen and has nothing left to do: halves and
+    // splashes of earlier cuts whose flight or fade has ended out of sight, fully faded or hidden,
+    // and missed objects whose throw has ended below the screen. The latest cut's are kept (they
+    // are the ones above). Called with every throw, so a long game keeps a bounded layer.
+    void sweepLeftovers();
     void ViewComplete();
     // The banner does not squeeze this screen.
     void viewScale() override {}
@@ -74,4 +80,6 @@ private:
 
     // Play has started: the demonstration is over and swipes count.
     bool playing_ = false;
+    // Halves and splashes on the layer, for sweepLeftovers.
+    std::vector<zel::Sprite*> leftovers_;
 };

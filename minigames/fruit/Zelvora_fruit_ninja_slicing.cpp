@@ -76,6 +76,7 @@ void Zelvora_fruit_ninja::cut(Sprite* object, bool withSound) {
         half->setRotation(wholeDegrees);
         addChild(half, 9);
         halves[h] = half;
+        leftovers_.push_back(half);
     }
     pieceOne = halves[0];
     pieceTwo = halves[1];
@@ -127,6 +128,47 @@ void Zelvora_fruit_ninja::splash(Sprite* half1, Sprite* half2, const Vec2& at, f
     juice->setScale(fx, fy);
     juice->setColor(juiceColours[static_cast<std::size_t>(number - 1)]);
     addChild(juice, 1);
+    leftovers_.push_back(juice);
     const int wait = random::randomInt(5, 10);
     juice->runAction(Sequence::create({DelayTime::create(static_cast<float>(wait)), FadeOut::create(2.0f)}));
+}
+
+// ---- Clearing up ------------------------------------------------------------------------------
+
+namespace {
+
+// Nothing of it can show: hidden, faded out, or wholly off the screen.
+bool outOfSight(const Sprite* s) {
+    if (!s->isVisible() || s->getOpacity() == 0) return true;
+    const Size win = Director::getInstance()->getWinSize();
+    const Rect box = s->getBoundingBox();
+    const AffineTransform toWorld = s->getParent() ? s->getParent()->getNodeToWorldTransform() : AffineTransform{};
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    const Vec2 corners[4] = {{box.getMinX(), box.getMinY()}, {box.getMaxX(), box.getMinY()},
+                             {box.getMaxX(), box.getMaxY()}, {box.getMinX(), box.getMaxY()}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = toWorld.apply(corners[i]);
+        minX = i == 0 ? p.x : std::min(minX, p.x);
+        maxX = i == 0 ? p.x : std::max(maxX, p.x);
+        minY = i == 0 ? p.y : std::min(minY, p.y);
+        maxY = i == 0 ? p.y : std::max(maxY, p.y);
+    }
+    return maxX <= 0 || maxY <= 0 || minX >= win.width || minY >= win.height;
+}
+
+bool done(const Sprite* s) { return s->getNumberOfRunningActions() == 0 && outOfSight(s); }
+
+} // namespace
+
+void Zelvora_fruit_ninja::sweepLeftovers() {
+    std::erase_if(leftovers_, [this](Sprite* s) {
+        if (s == pieceOne || s == pieceTwo || s == juice || !done(s)) return false;
+        s->removeFromParent();
+        return true;
+    });
+    for (Sprite*& object : fruits) {
+        if (!object || !done(object)) continue;
+        object->removeFromParent();
+        object = nullptr;
+    }
 }

@@ -524,3 +524,25 @@ TEST_F(FruitTest, FailurePopupReplaysAFreshGameOrGoesToTheMenu) {
         EXPECT_EQ(sounds("Plant_Fruit.mp3"), 0u);
     }
 }
+
+// An hour of play by a child who cuts every sweet and fruit it can reach and never a bomb: the
+// halves, splashes and missed objects of the past leave the layer once they are out of sight,
+// so the layer stays the same size from the first minutes to the last.
+TEST_F(FruitTest, AnHourOfSlicingKeepsTheLayerBounded) {
+    Zelvora_fruit_ninja* g = open();
+    at(4.3);
+    std::size_t most = 0, cuts = 0;
+    std::size_t mostInTheFirstMinutes = 0;
+    const double end = start_ + 3600;
+    while (s().time() < end) {
+        if (cutNext([](const zel::Sprite* o) { return !isBomb(o); }, 30) != 0) ++cuts;
+        const std::size_t n = g->getChildrenCount();
+        most = std::max(most, n);
+        if (s().time() < start_ + 300) mostInTheFirstMinutes = most;
+    }
+    EXPECT_FALSE(g->isGameOver);
+    EXPECT_GT(cuts, 3000u) << "a cut every second or so";
+    // Each cut leaves two halves and a splash for up to 12 s: a few dozen nodes at any time.
+    EXPECT_LE(most, mostInTheFirstMinutes + 10);
+    EXPECT_LE(most, 80u);
+}

@@ -7,6 +7,8 @@
 // for go through pixman; the others through a per-pixel loop.
 #include "canvas.h"
 
+#include "blend_row.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -33,6 +35,10 @@ constexpr int kContentMargin = 2;
 // scaling costs about three times a plain blend, and enlarged soft art looks the same. Shrunk
 // images keep bilinear sampling, which does not drop their thin lines.
 constexpr long kLargeScaledPixels = 131072;
+// Stencils, and images drawn through a clip's mask, covering at least this many pixels are
+// sampled once for a placement that holds (smaller ones are cheap, and many animate). Through a
+// mask pixman may round a copied pixel one step from a sampled one: only large art goes so.
+constexpr long kLargeCopyPixels = 131072;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -115,6 +121,67 @@ void addPolygon(pixman_image_t* a8, const double* xs, const double* ys, int n, d
         tris.push_back({point(poly[0].first - ox, poly[0].second - oy), point(poly[i].first - ox, poly[i].second - oy),
                         point(poly[i + 1].first - ox, poly[i + 1].second - oy)});
     pixman_add_triangles(a8, 0, 0, static_cast<int>(tris.size()), tris.data());
+}
+
+// The device rectangle (left, top, right, bottom) when six vertices are two triangles covering
+// one axis-aligned rectangle, as a filled rectangle is drawn.
+std::optional<std::array<double, 4>> rectangleOf(const double* xs, const double* ys) {
+    const double l = *std::min_element(xs, xs + 6), r = *std::max_element(xs, xs + 6);
+    const double t = *std::min_element(ys, ys + 6), b = *std::max_element(ys, ys + 6);
+    for (int i = 0; i < 6; ++i)
+        if ((xs[i] != l && xs[i] != r) || (ys[i] != t && ys[i] != b)) return std::nullopt;
+    // Both triangles must have some area, and together they hold all four corners.
+    int corners = 0;
+    for (double x : {l, r})
+        for (double y : {t, b})
+            for (int i = 0; i < 6; ++i)
+                if (xs[i] == x && ys[i] == y) {
+                    ++corners;
+                    break;
+                }
+    auto area = [&](int k) {
+        return (xs[k + 1] - xs[k]) * (ys[k + 2] - ys[k]) - (xs[k + 2] - xs[k]) * (ys[k + 1] - ys[k]);
+    };
+    if (corners != 4 || area(0) == 0 || area(3) == 0 || !(r > l) || !(b > t)) return std::nullopt;
+    return std::array<double, 4>{l, t, r, b};
+}
+
+// Adds an axis-aligned rectangle's coverage, each pixel by the share of it the rectangle covers.
+// A scroll view's window is drawn into a stencil every frame, and the rasteriser's cost goes with
+// the rows it spans even where whole pixels are covered.
+void addRectangle(pixman_image_t* a8, const std::array<double, 4>& rect, double x0, double y0, double x1, double y1) {
+    const double l = std::max(rect[0], x0), t = std::max(rect[1], y0), r = std::min(rect[2], x1), b = std::min(rect[3], y1);
+    if (!(r > l) || !(b > t)) return;
+    const int px0 = static_cast<int>(std::floor(l)), px1 = static_cast<int>(std::ceil(r));
+    const int py0 = static_cast<int>(std::floor(t)), py1 = static_cast<int>(std::ceil(b));
+    const int il = static_cast<int>(std::ceil(l)), ir = static_cast<int>(std::floor(r));
+    const int it = static_cast<int>(std::ceil(t)), ib = static_cast<int>(std::floor(b));
+    if (ir > il && ib > it) {
+        const pixman_color_t full{0, 0, 0, 0xFFFF};
+        const pixman_rectangle16_t inside{static_cast<std::int16_t>(il), static_cast<std::int16_t>(it),
+                                          static_cast<std::uint16_t>(ir - il), static_cast<std::uint16_t>(ib - it)};
+        pixman_image_fill_rectangles(PIXMAN_OP_ADD, a8, &full, 1, &inside);
+    }
+    auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
+    const int stride = pixman_image_get_stride(a8);
+    const int width = pixman_image_get_width(a8), height = pixman_image_get_height(a8);
+    auto share = [](int p, double lo, double hi) { return std::max(0.0, std::min(hi, p + 1.0) - std::max(lo, static_cast<double>(p))); };
+    auto add = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        const double c = share(x, l, r) * share(y, t, b);
+        std::uint8_t& v = data[static_cast<std::ptrdiff_t>(y) * stride + x];
+        v = static_cast<std::uint8_t>(std::min(255L, v + std::lround(c * 255)));
+    };
+    // The rim: columns and rows of pixels the edges cross.
+    for (int y = py0; y < py1; ++y) {
+        const bool rimRow = (y < it) || (y >= ib);
+        if (rimRow) {
+            for (int x = px0; x < px1; ++x) add(x, y);
+        } else {
+            for (int x = px0; x < il; ++x) add(x, y);
+            for (int x = std::max(ir, il); x < px1; ++x) add(x, y);
+        }
+    }
 }
 
 bool bounded(const BlendFunc& b) { return b.dst == BlendFactor::ONE || b.dst == BlendFactor::ONE_MINUS_SRC_ALPHA; }
@@ -245,9 +312,47 @@ std::optional<Rect> Canvas::visibleWorldRect() const {
 
 Canvas::~Canvas() {
     for (ClipLevel& l : clips_) {
-        if (l.stencil) pixman_image_unref(l.stencil);
-        if (l.mask) pixman_image_unref(l.mask);
+        if (l.stencil) giveBack(l.stencil, l.dirty);
+        if (l.mask && l.sharedMask) pixman_image_unref(l.mask);
+        else if (l.mask) giveBack(l.mask, l.dirty);
     }
+}
+
+pixman_image_t* Canvas::takeStencil() {
+    while (!res_.stencils.empty()) {
+        pixman_image_t* a8 = res_.stencils.back();
+        res_.stencils.pop_back();
+        if (pixman_image_get_width(a8) == width_ && pixman_image_get_height(a8) == height_) return a8;
+        pixman_image_unref(a8);
+    }
+    return newA8(width_, height_);
+}
+
+void Canvas::giveBack(pixman_image_t* a8, const Box& dirty) {
+    constexpr std::size_t kPool = 4;
+    if (res_.stencils.size() >= kPool) {
+        pixman_image_unref(a8);
+        return;
+    }
+    if (!dirty.empty()) {
+        auto* data = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(a8));
+        const int stride = pixman_image_get_stride(a8);
+        for (int y = dirty.y0; y < dirty.y1; ++y)
+            std::fill_n(data + static_cast<std::ptrdiff_t>(y) * stride + dirty.x0, dirty.width(), std::uint8_t{0});
+    }
+    res_.stencils.push_back(a8);
+}
+
+void Canvas::markDirty(ClipLevel& level, const Box& box) const {
+    // Polygons are cut a pixel outside their box; a pixel more for their edges.
+    const Box b{std::max(0, box.x0 - 2), std::max(0, box.y0 - 2), std::min(width_, box.x1 + 2), std::min(height_, box.y1 + 2)};
+    if (b.empty()) return;
+    if (level.dirty.empty()) {
+        level.dirty = b;
+        return;
+    }
+    level.dirty = Box{std::min(level.dirty.x0, b.x0), std::min(level.dirty.y0, b.y0), std::max(level.dirty.x1, b.x1),
+                      std::max(level.dirty.y1, b.y1)};
 }
 
 void Canvas::noteTouched(const Box& box) {
@@ -270,7 +375,7 @@ bool Canvas::touchedBox(int& x0, int& y0, int& x1, int& y1) const {
     return !touched_.empty();
 }
 
-void Canvas::fill(std::uint32_t p, pixman_op_t op) {
+void Canvas::fillNow(std::uint32_t p, pixman_op_t op) {
     noteTouched(Box{0, 0, width_, height_});
     pixman_color_t c{static_cast<std::uint16_t>(((p >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((p >> 8) & 0xFF) * 257),
                      static_cast<std::uint16_t>((p & 0xFF) * 257), static_cast<std::uint16_t>((p >> 24) * 257)};
@@ -316,6 +421,16 @@ bool Canvas::outside(const DrawState& state, const Rect& dest) const {
     return maxX < -kCullMargin || maxY < -kCullMargin || minX > width_ + kCullMargin || minY > height_ + kCullMargin;
 }
 
+pixman_image_t* Canvas::clipMaskOver(const Box& box) const {
+    const ClipLevel* level = clippingLevel();
+    if (!level || !level->mask) return nullptr;
+    const Box& in = level->solid;
+    // A mask of 255 changes nothing a source gives: the unmasked paths give the same.
+    if (res_.fast && !in.empty() && box.x0 >= in.x0 && box.y0 >= in.y0 && box.x1 <= in.x1 && box.y1 <= in.y1)
+        return nullptr;
+    return level->mask;
+}
+
 const Canvas::ClipLevel* Canvas::clippingLevel() const {
     for (auto it = clips_.rbegin(); it != clips_.rend(); ++it)
         if (!it->building && !it->passThrough) return &*it;
@@ -345,7 +460,7 @@ Canvas::ClipLevel* Canvas::stencilLevel() {
 
 pixman_image_t* Canvas::stencilImageOf(ClipLevel& level) {
     if (level.stencil) return level.stencil;
-    level.stencil = newA8(width_, height_);
+    level.stencil = takeStencil();
     if (level.stencil && !level.drawnNothing) {
         // Until now the stencil was exactly its one rectangle.
         const pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
@@ -359,6 +474,9 @@ pixman_image_t* Canvas::stencilImageOf(ClipLevel& level) {
 
 void Canvas::stencilDrawn(ClipLevel& level, const Box& box) {
     if (box.empty()) return;
+    // What the pooled stencil must have cleared when it goes back (drawn now, or filled in when
+    // the image is made).
+    markDirty(level, box);
     if (level.drawnNothing) {
         level.drawn = box;
         level.drawnNothing = false;
@@ -456,7 +574,7 @@ void Canvas::blendPixels(pixman_image_t* source, pixman_image_t* coverage, const
 }
 
 void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
-                          const std::shared_ptr<SourceImage>* whole) {
+                          SourceImage* image, int sx0, int sy0) {
     ClipLevel* level = stencilLevel();
     if (!level) return;
     if (level->threshold >= 1) {
@@ -478,19 +596,18 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
     pixman_image_t* stencil = stencilImageOf(*level);
     if (!stencil) return;
     stencilDrawn(*level, box);
-    pixman_image_t* alpha = newA8(box.width(), box.height());
-    if (!alpha) return;
-    Releaser release{alpha};
     const std::uint32_t* samples = nullptr;
     std::ptrdiff_t samplesStride = 0;  // in words
     const bool axisAligned = std::fabs(toDevice.b) < 1e-9 && std::fabs(toDevice.c) < 1e-9;
-    Box footprint;
-    pixman_image_t* scaled = axisAligned && whole ? scaledCopy(*whole, sw, sh, toDevice, false, footprint) : nullptr;
-    if (scaled && footprint.x0 <= box.x0 && footprint.y0 <= box.y0 && footprint.x1 >= box.x1 && footprint.y1 >= box.y1) {
-        // The mask drawn beside its stencil copy (the rangoli's) is sampled once for both frames.
-        samplesStride = pixman_image_get_stride(scaled) / 4;
-        samples = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(scaled)) +
-                  (box.y0 - footprint.y0) * samplesStride + (box.x0 - footprint.x0);
+    // A large stencil drawn at one placement frame after frame (the rangoli's pattern) is
+    // sampled once, as the direct path samples it.
+    ScaledCopy* copy = axisAligned && image && !isLinearIdentity(toDevice) && res_.fast &&
+                               static_cast<long>(box.width()) * box.height() >= kLargeCopyPixels
+                           ? scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, box, PIXMAN_FILTER_BILINEAR, PIXMAN_REPEAT_NONE)
+                           : nullptr;
+    if (copy) {
+        samplesStride = pixman_image_get_stride(copy->image) / 4;
+        samples = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(copy->image));
     } else {
         Affine inv = toDevice.inverse() * Affine(1, 0, 0, 1, box.x0, box.y0);
         if (!setTransform(src, inv)) return;
@@ -508,18 +625,17 @@ void Canvas::stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toD
         samples = res_.scratch.data();
         samplesStride = box.width();
     }
-    {
-        auto* out = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(alpha));
-        const int outStride = pixman_image_get_stride(alpha);
-        const int cut = static_cast<int>(std::floor(std::clamp(level->threshold * 255.0f, -1.0f, 255.0f)));
-        for (int y = 0; y < box.height(); ++y) {
-            const std::uint32_t* in = samples + static_cast<std::ptrdiff_t>(y) * samplesStride;
-            std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * outStride;
-            for (int x = 0; x < box.width(); ++x) row[x] = static_cast<int>(in[x] >> 24) > cut ? 255 : 0;
-        }
+    // Added into the stencil where the sample passes: a saturating add of 255 or 0 is an OR, so
+    // no temporary a8 image of the box.
+    auto* out = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(stencil));
+    const int outStride = pixman_image_get_stride(stencil);
+    const int cut = static_cast<int>(std::floor(std::clamp(level->threshold * 255.0f, -1.0f, 255.0f)));
+    for (int y = 0; y < box.height(); ++y) {
+        const std::uint32_t* in = samples + static_cast<std::ptrdiff_t>(y) * samplesStride;
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(box.y0 + y) * outStride + box.x0;
+        for (int x = 0; x < box.width(); ++x)
+            row[x] |= static_cast<std::uint8_t>(static_cast<int>(in[x] >> 24) > cut ? 255 : 0);
     }
-    pixman_image_composite32(PIXMAN_OP_ADD, alpha, nullptr, stencil, 0, 0, 0, 0, box.x0, box.y0, box.width(),
-                             box.height());
 }
 
 bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
@@ -528,6 +644,8 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     if (!pixmanOp(blend, op) || op != PIXMAN_OP_OVER || !(tint == Color3B::WHITE) || clipMask()) return false;
     if (pixman_image_get_format(src) != PIXMAN_a8r8g8b8 || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
         return false;
+    // Samples are stepped in 16.16 fixed point and indexed in 32 bits.
+    if (sw > 16384 || sh > 16384) return false;
     auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
     const auto* img = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
     const std::ptrdiff_t dstStride = pixman_image_get_stride(target_), srcStride = pixman_image_get_stride(src);
@@ -538,42 +656,156 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     const auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536.0)); };
     const std::int64_t du = fixed(inv.a), dv = fixed(inv.b);
     const std::int64_t w = sw, h = sh;
+    // Per row: the columns [lo, hi) (from box.x0) whose samples lie in the source, and the sample
+    // at lo.
+    struct Span {
+        std::int32_t y, lo, hi, u, v;
+    };
+    std::vector<Span> spans;
+    spans.reserve(static_cast<std::size_t>(box.height()));
+    // The covers above that reach into the box, left to right.
+    std::vector<const Box*> above;
+    if (res_.fast)
+        for (std::size_t k = 0; k < coversAboveCount_; ++k) {
+            const Box& c = coversAbove_[k];
+            if (c.x1 > box.x0 && c.x0 < box.x1 && c.y1 > box.y0 && c.y0 < box.y1) above.push_back(&c);
+        }
+    std::sort(above.begin(), above.end(), [](const Box* a, const Box* b) { return a->x0 < b->x0; });
     for (int y = box.y0; y < box.y1; ++y) {
         double u0, v0;
         inv.apply(box.x0 + 0.5, y + 0.5, u0, v0);
-        std::int64_t u = fixed(u0), v = fixed(v0);
+        const std::int64_t u = fixed(u0), v = fixed(v0);
         auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
-        for (int x = box.x0; x < box.x1; ++x, ++row, u += du, v += dv) {
-            const std::int64_t sx = u >> 16, sy = v >> 16;
-            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-            std::uint32_t p = reinterpret_cast<const std::uint32_t*>(img + sy * srcStride)[sx];
-            if (opacity < 256) {
-                const std::uint32_t rb = ((p & 0x00ff00ffu) * opacity >> 8) & 0x00ff00ffu;
-                const std::uint32_t ag = (((p >> 8) & 0x00ff00ffu) * opacity) & 0xff00ff00u;
-                p = rb | ag;
+        const int n = box.x1 - box.x0;
+        if (!res_.fast) {
+            // One pixel at a time, each tested: what the spans below are held to.
+            std::int64_t uu = u, vv = v;
+            for (int i = 0; i < n; ++i, uu += du, vv += dv) {
+                const std::int64_t sx = uu >> 16, sy = vv >> 16;
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(img + sy * srcStride)[sx];
+                row[i] = overPixel(row[i], p, opacity);
             }
-            const std::uint32_t sa = p >> 24;
-            if (sa == 255) {
-                *row = p;
-            } else if (p != 0) {
-                // Premultiplied OVER: dst = src + dst · (255 − sa) / 255, two channels at a time.
-                const std::uint32_t k = 255 - sa, d = *row;
-                std::uint32_t rb = (d & 0x00ff00ffu) * k + 0x00800080u;
-                rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-                std::uint32_t ag = ((d >> 8) & 0x00ff00ffu) * k + 0x00800080u;
-                ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-                const std::uint32_t out = rb | ag;
-                // Saturating add per channel.
-                std::uint32_t sum = 0;
-                for (int sh8 = 0; sh8 < 32; sh8 += 8) {
-                    std::uint32_t c = ((out >> sh8) & 0xffu) + ((p >> sh8) & 0xffu);
-                    sum |= (c > 255 ? 255u : c) << sh8;
-                }
-                *row = sum;
+            continue;
+        }
+        // The pixels i of this row whose sample lies inside the source: 0 ≤ u + i·du < w·65536,
+        // and the same for v, worked out exactly in integers.
+        std::int64_t lo = 0, hi = n;  // [lo, hi)
+        const auto within = [&](std::int64_t start, std::int64_t step, std::int64_t limit) {
+            // start + i·step ∈ [0, limit)
+            if (step == 0) {
+                if (start < 0 || start >= limit) hi = lo;
+                return;
             }
+            // i ≥ first and i ≤ last, with floor and ceiling divisions that hold for negatives.
+            const auto floorDiv = [](std::int64_t a, std::int64_t b) {
+                std::int64_t q = a / b;
+                if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+                return q;
+            };
+            const auto ceilDiv = [&](std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); };
+            std::int64_t first, last;
+            if (step > 0) {
+                first = ceilDiv(-start, step);
+                last = floorDiv(limit - 1 - start, step);
+            } else {
+                first = ceilDiv(limit - 1 - start, step);
+                last = floorDiv(-start, step);
+            }
+            lo = std::max(lo, first);
+            hi = std::min(hi, last + 1);
+        };
+        within(u, du, w << 16);
+        within(v, dv, h << 16);
+        if (hi <= lo) continue;
+        // What opaque images drawn later cover of this row is left out (the level map's light
+        // behind its picture).
+        const auto push = [&](std::int64_t a, std::int64_t b) {
+            if (b > a)
+                spans.push_back({y, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
+                                 static_cast<std::int32_t>(u + a * du), static_cast<std::int32_t>(v + a * dv)});
+        };
+        std::int64_t from = lo;
+        for (const Box* c : above) {
+            if (y < c->y0 || y >= c->y1) continue;
+            const std::int64_t c0 = c->x0 - box.x0, c1 = c->x1 - box.x0;
+            if (c1 <= from || c0 >= hi) continue;
+            push(from, std::min<std::int64_t>(c0, hi));
+            from = std::max(from, c1);
+        }
+        push(from, hi);
+    }
+    if (spans.empty()) return true;
+    // Inside a span every sample is a source pixel, so 32 bits hold the steps. Row by row: the
+    // target streams (bands of columns, tried, kept the source no better in the cache and cost
+    // the target's streaming).
+    const auto du32 = static_cast<std::int32_t>(du), dv32 = static_cast<std::int32_t>(dv);
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(img);
+    const auto words = static_cast<std::int32_t>(srcStride / 4);
+    constexpr std::int32_t kChunk = 256;
+    std::uint32_t gathered[kChunk];
+    for (const Span& sp : spans) {
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + sp.y * dstStride) + box.x0;
+        std::int32_t uu = sp.u, vv = sp.v;
+        for (std::int32_t i = sp.lo; i < sp.hi; i += kChunk) {
+            const int n = std::min(kChunk, sp.hi - i);
+            for (int k = 0; k < n; ++k, uu += du32, vv += dv32) gathered[k] = pixels[(vv >> 16) * words + (uu >> 16)];
+            overRow(row + i, gathered, n, opacity);
         }
     }
     return true;
+}
+
+ScaledCopy::~ScaledCopy() {
+    if (image) pixman_image_unref(image);
+}
+
+ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0, int sy0, int sw, int sh,
+                               const Affine& toDevice, const Box& placed, pixman_filter_t filter, pixman_repeat_t repeat) {
+    const ScaledCopy::Key key{sx0, sy0, sw, sh, toDevice.a, toDevice.d, toDevice.tx, toDevice.ty,
+                              static_cast<int>(filter), static_cast<int>(repeat)};
+    ScaledCopy* found = nullptr;
+    for (const auto& c : image.scaled)
+        if (c->key == key) found = c.get();
+    if (!found) {
+        // Seen once: remembered, drawn the general way. A few placements per image at most.
+        constexpr std::size_t kPerImage = 4;
+        if (image.scaled.size() >= kPerImage) {
+            auto oldest = std::min_element(image.scaled.begin(), image.scaled.end(),
+                                           [](const auto& x, const auto& y) { return x->seen < y->seen; });
+            image.scaled.erase(oldest);
+        }
+        image.scaled.push_back(std::make_unique<ScaledCopy>());
+        image.scaled.back()->key = key;
+        image.scaled.back()->seen = res_.now;
+        return nullptr;
+    }
+    if (!found->image) {
+        if (found->seen >= res_.now) return nullptr;  // only this frame so far
+        // The placement's pixels on the target, sampled with the very transform the general path
+        // gives pixman (so the same fixed-point steps and the same samples).
+        const int w = placed.width(), h = placed.height();
+        // (Beyond the edge of an unpadded source the samples are transparent: alpha is kept.)
+        const pixman_format_code_t format = pixman_image_get_format(src) == PIXMAN_x8r8g8b8 && repeat == PIXMAN_REPEAT_PAD
+                                                ? PIXMAN_x8r8g8b8
+                                                : PIXMAN_a8r8g8b8;
+        pixman_image_t* copy = pixman_image_create_bits(format, w, h, nullptr, w * 4);
+        if (!copy) return nullptr;
+        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0))) {
+            pixman_image_unref(copy);
+            return nullptr;
+        }
+        pixman_image_set_filter(src, filter, nullptr, 0);
+        pixman_image_set_repeat(src, repeat);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
+        clearTransform(src);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+        found->image = copy;
+        found->offX = placed.x0;
+        found->offY = placed.y0;
+    }
+    found->seen = res_.now;
+    return found;
 }
 
 PrescaledCache::~PrescaledCache() { clear(); }
@@ -642,46 +874,8 @@ void PrescaledCache::prune(std::uint64_t now) {
     });
 }
 
-pixman_image_t* Canvas::scaledCopy(const std::shared_ptr<SourceImage>& whole, int sw, int sh, const Affine& toDevice,
-                                   bool pad, Box& footprint) {
-    double xs[4], ys[4];
-    toDevice.apply(0, 0, xs[0], ys[0]);
-    toDevice.apply(sw, 0, xs[1], ys[1]);
-    toDevice.apply(sw, sh, xs[2], ys[2]);
-    toDevice.apply(0, sh, xs[3], ys[3]);
-    const double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
-    const double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
-    if (!(std::fabs(minX) < kMaxFixed && std::fabs(maxX) < kMaxFixed && std::fabs(minY) < kMaxFixed && std::fabs(maxY) < kMaxFixed))
-        return nullptr;
-    // The boxes the direct paths cover: pixel centres inside the quad (drawing), every pixel the
-    // quad touches (stencils).
-    if (pad)
-        footprint = Box{static_cast<int>(std::floor(minX + 0.5)), static_cast<int>(std::floor(minY + 0.5)),
-                        static_cast<int>(std::floor(maxX + 0.5)), static_cast<int>(std::floor(maxY + 0.5))};
-    else
-        footprint = Box{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)), static_cast<int>(std::ceil(maxX)),
-                        static_cast<int>(std::ceil(maxY))};
-    if (footprint.empty() || static_cast<long>(footprint.width()) * footprint.height() < ScaledCache::kMinPixels) return nullptr;
-    // Moved by whole pixels the same image takes the same samples, so the key is the scale and
-    // the sub-pixel offset.
-    const ScaledCache::Key key{whole.get(), toDevice.a, toDevice.d, toDevice.tx - std::floor(toDevice.tx),
-                               toDevice.ty - std::floor(toDevice.ty), footprint.width(), footprint.height(), pad};
-    const Box at = footprint;
-    return res_.scaled.get(key, whole, res_.now, [&](pixman_image_t* out) {
-        pixman_image_t* src = whole->image;
-        if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, at.x0, at.y0))) return false;
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(src, pad ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, at.width(), at.height());
-        clearTransform(src);
-        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-        return true;
-    });
-}
-
 void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDeviceIn, const Color3B& tint, float alpha,
-                       const BlendFunc& blend, const Box* content, const std::shared_ptr<SourceImage>* whole,
-                       bool stableSource) {
+                       const BlendFunc& blend, const Box* content, SourceImage* image, int sx0, int sy0) {
     if (!src || sw <= 0 || sh <= 0) return;
     Affine toDevice = toDeviceIn;
     // Three kinds of placement. A whole-pixel translation (unscaled, unrotated: most sprites)
@@ -705,7 +899,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     if (!boxOf(xs, ys, 4, box)) return;
 
     if (stencilLevel()) {
-        stencilImage(src, sw, sh, toDevice, box, whole);
+        stencilImage(src, sw, sh, toDevice, box, image, sx0, sy0);
         return;
     }
     if (alpha <= 0 && bounded(blend)) return;
@@ -720,7 +914,9 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     }
     // A scaled stamp under an operator without a scaling fast path (the erase brush: about 20 ns
     // a pixel through pixman's general path) is scaled once onto whole pixels and then copied.
-    if (axisAligned && stableSource && !clipMask() && alpha >= 1 && tint == Color3B::WHITE) {
+    // (Decoded files, drawn whole: the cache holds the source by its address.)
+    const bool stableSource = image && src == image->image;
+    if (res_.fast && axisAligned && stableSource && !clipMask() && alpha >= 1 && tint == Color3B::WHITE) {
         pixman_op_t op = PIXMAN_OP_OVER;
         if (pixmanOp(blend, op) && bounded(blend) && op != PIXMAN_OP_OVER && op != PIXMAN_OP_SRC) {
             const int ux0 = static_cast<int>(std::floor(std::min(xs[0], xs[2]) + 0.5));
@@ -776,13 +972,31 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         return;
 
     int srcX = 0, srcY = 0;
-    Box footprint;
-    pixman_image_t* scaled = axisAligned && whole ? scaledCopy(*whole, sw, sh, toDevice, true, footprint) : nullptr;
-    if (scaled) {
-        // The same samples, taken once: from here on it is a whole-pixel copy.
-        src = scaled;
-        srcX = box.x0 - footprint.x0;
-        srcY = box.y0 - footprint.y0;
+    // One pixel stands for a uniform image; a scaled copy for an image drawn at this scale
+    // before. Either is placed as a whole-pixel translation with the samples the general path
+    // would take.
+    pixman_image_t* stand = nullptr;
+    Releaser releaseStand{nullptr};
+    pixman_image_t* const clip = clipMaskOver(box);
+    // (kLargeScaledPixels: copies are sampled as the direct path samples.)
+    const bool large = axisAligned && std::fabs(toDevice.a) > 1 - 1e-6 && std::fabs(toDevice.d) > 1 - 1e-6 &&
+                       static_cast<long>(box.width()) * box.height() >= kLargeScaledPixels;
+    const pixman_filter_t filter = large ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
+    if (image && res_.fast && image->uniform && (translation || axisAligned) && !clip) {
+        stand = pixman_image_create_bits(pixman_image_get_format(src), 1, 1, pixman_image_get_data(src),
+                                         pixman_image_get_stride(src));
+        releaseStand.img = stand;
+        if (stand) pixman_image_set_repeat(stand, PIXMAN_REPEAT_NORMAL);
+    } else if (image && res_.fast && axisAligned &&
+               (!clip || static_cast<long>(placed.width()) * placed.height() >= kLargeCopyPixels)) {
+        if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed, filter, PIXMAN_REPEAT_PAD)) {
+            stand = copy->image;
+            srcX = box.x0 - copy->offX;
+            srcY = box.y0 - copy->offY;
+        }
+    }
+    if (stand) {
+        src = stand;
     } else if (translation) {
         clearTransform(src);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
@@ -792,9 +1006,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         if (!setTransform(src, toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0))) return;
         srcX = box.x0 - placed.x0;
         srcY = box.y0 - placed.y0;
-        const bool large = axisAligned && std::fabs(toDevice.a) > 1 - 1e-6 && std::fabs(toDevice.d) > 1 - 1e-6 &&
-                           static_cast<long>(box.width()) * box.height() >= kLargeScaledPixels;
-        pixman_image_set_filter(src, large ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_filter(src, filter, nullptr, 0);
         pixman_image_set_repeat(src, axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     }
     struct Restore {
@@ -810,7 +1022,6 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     const bool tinted = !(tint == Color3B::WHITE);
     const float a = std::min(alpha, 1.0f);
 
-    pixman_image_t* clip = clipMask();
     if (mapped && bounded(blend) && !tinted && (a >= 1 || !clip)) {
         pixman_image_t* opacity = a < 1 ? solid(Color3B::WHITE, a, false) : nullptr;
         Releaser release{opacity};
@@ -838,38 +1049,62 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     blendPixels(temp, coverage, box, blend);
 }
 
-void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
-    if (!cmd.texture || cmd.texture->missing) return;
-    if (self_ && cmd.texture->pixels.get() == self_) return;
+bool Canvas::prepareImage(const DrawState& state, const ImageCommand& cmd, PreparedImage& p) {
+    if (!cmd.texture || cmd.texture->missing) return false;
+    if (self_ && cmd.texture->pixels.get() == self_) return false;
     // A render texture that is all transparent (the spa's paint texture between applications)
     // would cost a full-screen composite for nothing.
     if (cmd.texture->pixels && cmd.texture->pixels->isKnownClear() && cmd.blend == BlendFunc::ALPHA_PREMULTIPLIED &&
-        !stencilLevel())
-        return;
+        !(recording_ ? buildingStencil() : stencilLevel() != nullptr))
+        return false;
     // A long strip of thumbnails or a parked sprite costs nothing: not even its lookup.
     if (res_.cull && outside(state, cmd.dest)) {
         ++res_.culled;
-        return;
+        return false;
     }
-    std::shared_ptr<SourceImage> img = res_.images.get(cmd.texture, res_.now);
-    if (!img || !img->image) return;
+    p.img = res_.images.get(cmd.texture, res_.now);
+    if (!p.img || !p.img->image) return false;
+    const SourceImage& img = *p.img;
 
     Rect src = cmd.source;
-    if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, static_cast<float>(img->width), static_cast<float>(img->height));
-    int sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, img->width);
-    int sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, img->height);
-    int sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, img->width);
-    int sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, img->height);
-    if (sx1 <= sx0 || sy1 <= sy0 || cmd.dest.size.width == 0 || cmd.dest.size.height == 0) return;
+    if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
+    p.sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, img.width);
+    p.sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, img.height);
+    p.sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, img.width);
+    p.sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, img.height);
+    if (p.sx1 <= p.sx0 || p.sy1 <= p.sy0 || cmd.dest.size.width == 0 || cmd.dest.size.height == 0) return false;
 
     // Source pixels (rows down) onto the destination rectangle (node space, y up).
     const double kx = cmd.dest.size.width / src.size.width, ky = cmd.dest.size.height / src.size.height;
     const double dx = cmd.dest.origin.x, dy = cmd.dest.origin.y, dw = cmd.dest.size.width, dh = cmd.dest.size.height;
-    const double offX = (sx0 - src.origin.x) * kx, offY = (sy0 - src.origin.y) * ky;
+    const double offX = (p.sx0 - src.origin.x) * kx, offY = (p.sy0 - src.origin.y) * ky;
     const Affine viewToNode(cmd.flipX ? -kx : kx, 0, 0, cmd.flipY ? ky : -ky, cmd.flipX ? dx + dw - offX : dx + offX,
                             cmd.flipY ? dy + offY : dy + dh - offY);
-    const Affine toDevice = worldToDevice_ * Affine(state.transform) * viewToNode;
+    p.toDevice = worldToDevice_ * Affine(state.transform) * viewToNode;
+    p.alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
+    p.tint = Color3B{cmd.color.r, cmd.color.g, cmd.color.b};
+    p.blend = cmd.blend;
+    p.pixels = cmd.texture->pixels;
+    return true;
+}
 
+void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
+    if (recording_) {
+        // Nothing to show, and no stencil being built that would count it.
+        if (state.opacity * cmd.color.a <= 0 && bounded(cmd.blend) && !buildingStencil()) return;
+        Op op;
+        op.kind = Op::Kind::Image;
+        if (!prepareImage(state, cmd, op.image)) return;
+        ops_.push_back(std::move(op));
+        return;
+    }
+    PreparedImage p;
+    if (prepareImage(state, cmd, p)) drawPrepared(p);
+}
+
+void Canvas::drawPrepared(const PreparedImage& p) {
+    const std::shared_ptr<SourceImage>& img = p.img;
+    const int sx0 = p.sx0, sy0 = p.sy0, sx1 = p.sx1, sy1 = p.sy1;
     pixman_image_t* view = img->image;
     bool ownView = false;
     if (sx0 != 0 || sy0 != 0 || sx1 != img->width || sy1 != img->height) {
@@ -881,24 +1116,12 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         if (!view) return;
         ownView = true;
     }
-    const float alpha = state.opacity * static_cast<float>(cmd.color.a) / 255.0f;
-    const Color3B tint{cmd.color.r, cmd.color.g, cmd.color.b};
-    // Image files only: a render texture's pixels change under the same placement.
-    if (!cmd.texture->pixels && !stencilLevel()) {
-        const ScaledCopies::Copy copy = res_.scaledCopies.get(img, sx0, sy0, view, sx1 - sx0, sy1 - sy0, toDevice,
-                                                              4L * width_ * height_, res_.now);
-        if (copy.image) {
-            if (ownView) pixman_image_unref(view);
-            composite(copy.image, copy.width, copy.height, Affine(1, 0, 0, 1, copy.x0, copy.y0), tint, alpha, cmd.blend);
-            return;
-        }
-    }
     Box content;
     int cx0 = img->contentX0, cy0 = img->contentY0, cx1 = img->contentX1, cy1 = img->contentY1;
     // A render texture keeps the box its paint lies in: a canvas the size of the window with a
     // few strokes in it is mostly transparent.
-    if (cmd.texture->pixels && !cmd.texture->pixels->paintedBounds(cx0, cy0, cx1, cy1)) cx0 = cy0 = cx1 = cy1 = 0;
-    const bool known = res_.cull && (img->contentKnown || cmd.texture->pixels);
+    if (p.pixels && !p.pixels->paintedBounds(cx0, cy0, cx1, cy1)) cx0 = cy0 = cx1 = cy1 = 0;
+    const bool known = res_.cull && (img->contentKnown || p.pixels);
     if (known) {
         // In the view's pixels; an empty box when none of the content is in the source rectangle.
         content.x0 = std::clamp(cx0, sx0, sx1) - sx0;
@@ -906,14 +1129,13 @@ void Canvas::drawImage(const DrawState& state, const ImageCommand& cmd) {
         content.y0 = std::clamp(cy0, sy0, sy1) - sy0;
         content.y1 = std::clamp(cy1, sy0, sy1) - sy0;
     }
-    // Only decoded files are resampled once: a render texture's pixels change under it.
-    const bool cacheable = !ownView && !cmd.texture->pixels;
-    composite(view, sx1 - sx0, sy1 - sy0, toDevice, tint, alpha, cmd.blend, known ? &content : nullptr,
-              cacheable ? &img : nullptr, cacheable);
+    // Only decoded files are copied scaled: a render texture's pixels change under them.
+    composite(view, sx1 - sx0, sy1 - sy0, p.toDevice, p.tint, p.alpha, p.blend, known ? &content : nullptr,
+              img->contentKnown && !p.pixels ? img.get() : nullptr, sx0, sy0);
     if (ownView) pixman_image_unref(view);
 }
 
-void Canvas::drawText(const DrawState& state, const TextCommand& cmd) {
+void Canvas::drawTextNow(const DrawState& state, const TextCommand& cmd) {
     const Affine m = worldToDevice_ * Affine(state.transform);
     // Rasterised at the size it shows on the target, in quarter steps so a scaling label does
     // not make a new raster every frame.
@@ -1022,7 +1244,7 @@ void Canvas::shadeTriangles(pixman_image_t* temp, const Box& box, const std::vec
         if (!written[i]) out[static_cast<std::ptrdiff_t>(i / static_cast<std::size_t>(w)) * stride + static_cast<std::ptrdiff_t>(i % static_cast<std::size_t>(w))] = 0;
 }
 
-void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) {
+void Canvas::drawTrianglesNow(const DrawState& state, const TrianglesCommand& cmd) {
     const std::size_t count = cmd.vertices.size() / 3;
     if (count == 0) return;
     std::shared_ptr<SourceImage> img;
@@ -1079,9 +1301,17 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
                 stencilRect(*level, r);
                 return;
             }
-            if (pixman_image_t* stencil = stencilImageOf(*level))
-                for (std::size_t t = 0; t < count; ++t)
-                    addPolygon(stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+            // Any other rectangle (a scroll view's window on a scaled frame): each pixel by its share.
+            const auto rect = count == 2 ? rectangleOf(xs.data(), ys.data()) : std::nullopt;
+            const bool inRange = rect && std::fabs((*rect)[0]) < kMaxFixed && std::fabs((*rect)[2]) < kMaxFixed &&
+                                 std::fabs((*rect)[1]) < kMaxFixed && std::fabs((*rect)[3]) < kMaxFixed;
+            if (pixman_image_t* stencil = stencilImageOf(*level)) {
+                if (inRange)
+                    addRectangle(stencil, *rect, box.x0, box.y0, box.x1, box.y1);
+                else
+                    for (std::size_t t = 0; t < count; ++t)
+                        addPolygon(stencil, &xs[t * 3], &ys[t * 3], 3, box.x0, box.y0, box.x1, box.y1, 0, 0);
+            }
             stencilDrawn(*level, box);
         }
         return;
@@ -1150,7 +1380,7 @@ void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) 
         blendPixels(source, coverage, box, cmd.blend);
 }
 
-void Canvas::beginStencil(float alphaThreshold) {
+void Canvas::beginStencilNow(float alphaThreshold) {
     if (stencilLevel()) {
         // A clipping node inside a stencil: what it draws counts towards that stencil, unclipped.
         ClipLevel through;
@@ -1163,7 +1393,7 @@ void Canvas::beginStencil(float alphaThreshold) {
     clips_.push_back(level);
 }
 
-void Canvas::beginClipped(bool inverted) {
+void Canvas::beginClippedNow(bool inverted) {
     if (clips_.empty()) return;
     ClipLevel& level = clips_.back();
     if (level.passThrough || !level.building) return;
@@ -1176,6 +1406,7 @@ void Canvas::beginClipped(bool inverted) {
     pixman_image_t* outerMask = outer ? outer->mask : nullptr;
     auto shareOuter = [&] {
         level.mask = outerMask;
+        level.sharedMask = level.mask != nullptr;
         if (level.mask) pixman_image_ref(level.mask);
     };
 
@@ -1211,94 +1442,279 @@ void Canvas::beginClipped(bool inverted) {
             std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
             for (int x = level.rect.x0; x < level.rect.x1; ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
         }
+        level.dirty = Box{0, 0, width_, height_};
     }
+    // (Masking by an enclosing clip only lowers values: what was clear stays clear.)
+    struct FindSolid {
+        Canvas& canvas;
+        ClipLevel& level;
+        bool inverted;
+        ~FindSolid() {
+            if (!inverted && canvas.res_.fast) canvas.findSolid(level);
+        }
+    } findSolid{*this, level, inverted};
     // Inside an enclosing clip, only what both let through shows.
     if (outerMask && !level.rect.empty())
         multiplyA8(level.mask, outerMask, level.rect.x0, level.rect.y0, level.rect.x1, level.rect.y1);
 }
 
-void Canvas::endClip() {
+void Canvas::findSolid(ClipLevel& level) const {
+    // A rectangle drawn as the stencil (a scroll view's): the written area a few pixels in, if
+    // every mask pixel there is 255.
+    level.solid = Box{};
+    const Box& d = level.dirty;
+    const Box in{d.x0 + 3, d.y0 + 3, d.x1 - 3, d.y1 - 3};
+    if (in.empty() || static_cast<long>(in.width()) * in.height() < 64 * 64) return;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(level.mask));
+    const int stride = pixman_image_get_stride(level.mask);
+    for (int y = in.y0; y < in.y1; ++y) {
+        const std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        if (!std::all_of(row + in.x0, row + in.x1, [](std::uint8_t v) { return v == 255; })) return;
+    }
+    level.solid = in;
+}
+
+void Canvas::endClipNow() {
     if (clips_.empty()) return;
     ClipLevel& level = clips_.back();
-    if (level.stencil) pixman_image_unref(level.stencil);
-    if (level.mask) pixman_image_unref(level.mask);
+    if (level.stencil) giveBack(level.stencil, level.dirty);
+    if (level.mask && level.sharedMask) pixman_image_unref(level.mask);
+    else if (level.mask) giveBack(level.mask, level.dirty);
     clips_.pop_back();
 }
 
-} // namespace zel::render
+// ---- Recording, and leaving out what is covered ---------------------------------------------
 
-namespace zel::render {
-
-// ---- Scaled copies ------------------------------------------------------------------------------
-
-ScaledCopies::Copy ScaledCopies::get(const std::shared_ptr<SourceImage>& image, int sx0, int sy0, pixman_image_t* view,
-                                     int sw, int sh, const Affine& toDevice, long maxPixels, std::uint64_t now) {
-    // Scaled and axis-aligned only: a plain translation is already a copy, and rotations are
-    // rare and usually turning.
-    if (isLinearIdentity(toDevice) || std::fabs(toDevice.b) > 1e-9 || std::fabs(toDevice.c) > 1e-9) return {};
-    double xs[2], ys[2];
-    toDevice.apply(0, 0, xs[0], ys[0]);
-    toDevice.apply(sw, sh, xs[1], ys[1]);
-    // The pixels whose centres the image covers, as the scaled path of composite() takes them.
-    const double x0 = std::floor(std::min(xs[0], xs[1]) + 0.5), x1 = std::floor(std::max(xs[0], xs[1]) + 0.5);
-    const double y0 = std::floor(std::min(ys[0], ys[1]) + 0.5), y1 = std::floor(std::max(ys[0], ys[1]) + 0.5);
-    if (!(x1 - x0 >= 1 && y1 - y0 >= 1) || (x1 - x0) * (y1 - y0) > static_cast<double>(maxPixels) ||
-        std::fabs(x0) > 1e6 || std::fabs(y0) > 1e6)
-        return {};
-
-    const Key key{image.get(), sx0, sy0, sw, sh, toDevice.a, toDevice.d, toDevice.tx, toDevice.ty};
-    auto it = entries_.find(key);
-    if (it != entries_.end() && it->second.owner.lock() != image) {
-        if (it->second.copy.image) pixman_image_unref(it->second.copy.image);
-        entries_.erase(it);
-        it = entries_.end();
-    }
-    if (it == entries_.end()) {
-        entries_.emplace(key, Entry{image, {}, now, now});
-        return {};
-    }
-    Entry& e = it->second;
-    e.lastAsked = now;
-    if (e.copy.image || e.firstAsked == now) return e.copy;
-
-    Copy c;
-    c.x0 = static_cast<int>(x0);
-    c.y0 = static_cast<int>(y0);
-    c.width = static_cast<int>(x1 - x0);
-    c.height = static_cast<int>(y1 - y0);
-    const pixman_format_code_t format =
-        pixman_image_get_format(view) == PIXMAN_x8r8g8b8 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
-    c.image = pixman_image_create_bits(format, c.width, c.height, nullptr, 0);
-    if (!c.image) return {};
-    if (!setTransform(view, toDevice.inverse() * Affine(1, 0, 0, 1, x0, y0))) {
-        pixman_image_unref(c.image);
-        return {};
-    }
-    // The same sampling the scaled path draws with: bilinear, edge texels held.
-    pixman_image_set_filter(view, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, c.image, 0, 0, 0, 0, 0, 0, c.width, c.height);
-    clearTransform(view);
-    pixman_image_set_repeat(view, PIXMAN_REPEAT_NONE);
-    e.copy = c;
-    return c;
+bool Canvas::buildingStencil() const {
+    return std::find(recordedLevels_.begin(), recordedLevels_.end(), true) != recordedLevels_.end();
 }
 
-void ScaledCopies::prune(std::uint64_t now) {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.lastAsked < now || it->second.owner.expired()) {
-            if (it->second.copy.image) pixman_image_unref(it->second.copy.image);
-            it = entries_.erase(it);
-        } else {
-            ++it;
+void Canvas::fill(std::uint32_t p, pixman_op_t op) {
+    if (!recording_) return fillNow(p, op);
+    Op o;
+    o.kind = Op::Kind::Fill;
+    o.colour = p;
+    o.fillOp = op;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::drawTriangles(const DrawState& state, const TrianglesCommand& cmd) {
+    if (!recording_) return drawTrianglesNow(state, cmd);
+    if (state.opacity <= 0 && bounded(cmd.blend) && !buildingStencil()) return;
+    Op o;
+    o.kind = Op::Kind::Triangles;
+    o.state = state;
+    o.texture = cmd.texture;
+    o.vertices.assign(cmd.vertices.begin(), cmd.vertices.end());
+    o.blend = cmd.blend;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::drawText(const DrawState& state, const TextCommand& cmd) {
+    if (!recording_) return drawTextNow(state, cmd);
+    if (state.opacity <= 0 && !buildingStencil()) return;
+    Op o;
+    o.kind = Op::Kind::Text;
+    o.state = state;
+    o.text = cmd;
+    o.textString = cmd.text;
+    o.fontString = cmd.fontFile;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::beginStencil(float alphaThreshold) {
+    if (!recording_) return beginStencilNow(alphaThreshold);
+    recordedLevels_.push_back(true);
+    Op o;
+    o.kind = Op::Kind::Stencil;
+    o.threshold = alphaThreshold;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::beginClipped(bool inverted) {
+    if (!recording_) return beginClippedNow(inverted);
+    if (!recordedLevels_.empty()) recordedLevels_.back() = false;
+    Op o;
+    o.kind = Op::Kind::Clipped;
+    o.inverted = inverted;
+    ops_.push_back(std::move(o));
+}
+
+void Canvas::endClip() {
+    if (!recording_) return endClipNow();
+    if (!recordedLevels_.empty()) recordedLevels_.pop_back();
+    Op o;
+    o.kind = Op::Kind::EndClip;
+    ops_.push_back(std::move(o));
+}
+
+bool Canvas::reach(const Op& op, Box& box) const {
+    if (op.kind == Op::Kind::Fill) {
+        box = Box{0, 0, width_, height_};
+        return true;
+    }
+    double xs[4], ys[4];
+    int n = 0;
+    if (op.kind == Op::Kind::Image) {
+        const PreparedImage& p = op.image;
+        const double w = p.sx1 - p.sx0, h = p.sy1 - p.sy0;
+        p.toDevice.apply(0, 0, xs[0], ys[0]);
+        p.toDevice.apply(w, 0, xs[1], ys[1]);
+        p.toDevice.apply(w, h, xs[2], ys[2]);
+        p.toDevice.apply(0, h, xs[3], ys[3]);
+        n = 4;
+    } else if (op.kind == Op::Kind::Triangles && !op.vertices.empty()) {
+        const Affine m = worldToDevice_ * Affine(op.state.transform);
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (const Vertex& v : op.vertices) {
+            double x, y;
+            m.apply(v.position.x, v.position.y, x, y);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        xs[0] = xs[3] = minX;
+        xs[1] = xs[2] = maxX;
+        ys[0] = ys[1] = minY;
+        ys[2] = ys[3] = maxY;
+        n = 4;
+    } else {
+        return false;  // text: its raster may reach beyond its box
+    }
+    double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return false;
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    // A pixel of margin: rounding of translations, antialiased edges.
+    box.x0 = static_cast<int>(std::floor(std::max(minX, -2.0))) - 2;
+    box.y0 = static_cast<int>(std::floor(std::max(minY, -2.0))) - 2;
+    box.x1 = static_cast<int>(std::ceil(std::min(maxX, width_ + 2.0))) + 2;
+    box.y1 = static_cast<int>(std::ceil(std::min(maxY, height_ + 2.0))) + 2;
+    return true;
+}
+
+bool Canvas::covers(const Op& op, Box& box) const {
+    if (op.kind != Op::Kind::Image) return false;
+    const PreparedImage& p = op.image;
+    const SourceImage& img = *p.img;
+    if (p.alpha < 1 || !img.contentKnown) return false;
+    // Only blends that leave an opaque source pixel as it is.
+    pixman_op_t pop = PIXMAN_OP_OVER;
+    if (!pixmanOp(p.blend, pop) || (pop != PIXMAN_OP_OVER && pop != PIXMAN_OP_SRC)) return false;
+    const Affine& m = p.toDevice;
+    if (std::fabs(m.b) > 1e-9 || std::fabs(m.c) > 1e-9 || std::fabs(m.det()) < 1e-12) return false;
+    // The opaque rectangle in the view's pixels. Where it reaches the view's edge, the samples
+    // beyond are held to that edge (opaque too) and the covered pixels go out to the placement's
+    // edge; elsewhere a texel in (bilinear samples read the texel beyond) and a pixel more.
+    const int vw = p.sx1 - p.sx0, vh = p.sy1 - p.sy0;
+    const int ox0 = std::max(img.opaqueX0, p.sx0) - p.sx0, ox1 = std::min(img.opaqueX1, p.sx1) - p.sx0;
+    const int oy0 = std::max(img.opaqueY0, p.sy0) - p.sy0, oy1 = std::min(img.opaqueY1, p.sy1) - p.sy0;
+    if (ox1 <= ox0 || oy1 <= oy0) return false;
+    const bool translation = isLinearIdentity(m);
+    // One side: source coordinate `at` (an edge of the view when `edge`), mapped through scale
+    // `k` and offset `t`; `low` for the side the box starts at.
+    const auto side = [&](int at, bool edge, double k, double t, bool low) {
+        if (translation) {
+            const double v = at + std::round(t);
+            return static_cast<int>(edge ? v : low ? v + 1 : v - 1);
+        }
+        const double inset = edge ? 0 : (k > 0) == low ? 1 : -1;
+        const double v = k * (at + inset) + t;
+        if (edge) return static_cast<int>(std::floor(v + 0.5));
+        return low ? static_cast<int>(std::ceil(v)) + 1 : static_cast<int>(std::floor(v)) - 1;
+    };
+    // x: the low device side comes from the source's left edge when the scale is positive.
+    const bool fx = m.a > 0, fy = m.d > 0;
+    const int left = fx ? ox0 : ox1, right = fx ? ox1 : ox0;
+    const bool leftEdge = fx ? ox0 == 0 : ox1 == vw, rightEdge = fx ? ox1 == vw : ox0 == 0;
+    const int top = fy ? oy0 : oy1, bottom = fy ? oy1 : oy0;
+    const bool topEdge = fy ? oy0 == 0 : oy1 == vh, bottomEdge = fy ? oy1 == vh : oy0 == 0;
+    box.x0 = std::max(0, side(left, leftEdge, m.a, m.tx, true));
+    box.x1 = std::min(width_, side(right, rightEdge, m.a, m.tx, false));
+    box.y0 = std::max(0, side(top, topEdge, m.d, m.ty, true));
+    box.y1 = std::min(height_, side(bottom, bottomEdge, m.d, m.ty, false));
+    return !box.empty();
+}
+
+void Canvas::flush() {
+    std::vector<Op> ops;
+    ops.swap(ops_);
+    recordedLevels_.clear();
+    // Which ops draw unclipped into the target (only those can cover), and which build a stencil
+    // (never left out).
+    std::vector<std::uint8_t> building(ops.size(), 0), clipped(ops.size(), 0);
+    {
+        std::vector<bool> levels;  // true: building that level's stencil
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            switch (ops[i].kind) {
+            case Op::Kind::Stencil: levels.push_back(true); break;
+            case Op::Kind::Clipped:
+                if (!levels.empty()) levels.back() = false;
+                break;
+            case Op::Kind::EndClip:
+                if (!levels.empty()) levels.pop_back();
+                break;
+            default: break;
+            }
+            building[i] = std::find(levels.begin(), levels.end(), true) != levels.end();
+            clipped[i] = !levels.empty();
         }
     }
-}
-
-void ScaledCopies::clear() {
-    for (auto& [key, e] : entries_)
-        if (e.copy.image) pixman_image_unref(e.copy.image);
-    entries_.clear();
+    // From the top down: an op whose reach lies inside a box an op above covers is left out.
+    covers_.clear();
+    constexpr std::size_t kMaxCovers = 16;
+    constexpr long kMinCoverPixels = 64 * 64;
+    for (std::size_t k = ops.size(); k-- > 0;) {
+        Op& op = ops[k];
+        op.coversAbove = covers_.size();
+        if (building[k]) continue;
+        Box r;
+        if (!covers_.empty() && reach(op, r)) {
+            for (const Box& c : covers_)
+                if (r.x0 >= c.x0 && r.y0 >= c.y0 && r.x1 <= c.x1 && r.y1 <= c.y1) {
+                    op.skip = true;
+                    break;
+                }
+        }
+        if (op.skip) {
+            ++res_.covered;
+            continue;
+        }
+        // A small cover is hardly worth the tests.
+        Box c;
+        if (clipped[k] || !covers(op, c)) continue;
+        const auto area = [](const Box& b) { return static_cast<long>(b.width()) * b.height(); };
+        if (area(c) < kMinCoverPixels) continue;
+        // Once full, no more: the ops above count on the ones they were given staying put.
+        if (covers_.size() < kMaxCovers) covers_.push_back(c);
+    }
+    for (Op& op : ops) {
+        if (op.skip) continue;
+        coversAbove_ = covers_.data();
+        coversAboveCount_ = op.coversAbove;
+        switch (op.kind) {
+        case Op::Kind::Image: drawPrepared(op.image); break;
+        case Op::Kind::Triangles:
+            drawTrianglesNow(op.state, TrianglesCommand{op.texture, op.vertices, op.blend});
+            break;
+        case Op::Kind::Text:
+            op.text.text = op.textString;
+            op.text.fontFile = op.fontString;
+            drawTextNow(op.state, op.text);
+            break;
+        case Op::Kind::Stencil: beginStencilNow(op.threshold); break;
+        case Op::Kind::Clipped: beginClippedNow(op.inverted); break;
+        case Op::Kind::EndClip: endClipNow(); break;
+        case Op::Kind::Fill: fillNow(op.colour, op.fillOp); break;
+        }
+    }
+    coversAbove_ = nullptr;
+    coversAboveCount_ = 0;
 }
 
 } // namespace zel::render

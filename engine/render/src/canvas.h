@@ -8,10 +8,7 @@
 
 #include <pixman.h>
 
-#include <compare>
 #include <cstdint>
-#include <map>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,6 +38,26 @@ struct Affine {
     }
 };
 
+// An image (or a rectangle of one) kept scaled as one placement samples it, over the target
+// pixels that placement covers: an image drawn at one place and scale frame after frame is
+// sampled once, then copied. The key is the placement: the rectangle and the transform.
+struct ScaledCopy {
+    struct Key {
+        int sx0 = 0, sy0 = 0, sw = 0, sh = 0;
+        double a = 0, d = 0, tx = 0, ty = 0;
+        int filter = 0, repeat = 0;  // the sampling, as pixman is given it
+        bool operator==(const Key&) const = default;
+    };
+    Key key;
+    pixman_image_t* image = nullptr;  // null while the key has been seen only once
+    int offX = 0, offY = 0;           // the target pixel of the copy's first
+    std::uint64_t seen = 0;           // the frame it was last drawn (or seen) in
+    ScaledCopy() = default;
+    ScaledCopy(const ScaledCopy&) = delete;
+    ScaledCopy& operator=(const ScaledCopy&) = delete;
+    ~ScaledCopy();
+};
+
 // A decoded image, ready to composite. Owns one pixman reference.
 struct SourceImage {
     pixman_image_t* image = nullptr;
@@ -51,6 +68,14 @@ struct SourceImage {
     // that change (a render texture's).
     bool contentKnown = false;
     int contentX0 = 0, contentY0 = 0, contentX1 = 0, contentY1 = 0;
+    // Every pixel the same (a shade, a flat panel): drawn from one pixel.
+    bool uniform = false;
+    // A rectangle (image pixels, x1 and y1 exclusive) every pixel of which is opaque; empty when
+    // unknown or none. What an opaque image covers needs no drawing below it.
+    int opaqueX0 = 0, opaqueY0 = 0, opaqueX1 = 0, opaqueY1 = 0;
+    // Scaled copies of it (or of rectangles of it) for the placements it is drawn at; only for
+    // pixels that never change.
+    std::vector<std::unique_ptr<ScaledCopy>> scaled;
     SourceImage() = default;
     SourceImage(const SourceImage&) = delete;
     SourceImage& operator=(const SourceImage&) = delete;
@@ -86,41 +111,6 @@ private:
     std::unordered_map<const void*, Embedded> byData_;
 };
 
-// Images scaled without rotation that stay in place from one frame to the next, resampled once
-// at their place on the target. On a device frame larger than the design area every sprite is
-// scaled, and bilinear sampling each frame costs several times the plain copy drawn from here.
-// A placement is resampled the second frame in a row it is asked for, so an image that grows or
-// moves every frame is never copied; a copy not asked for in a frame is dropped.
-class ScaledCopies {
-public:
-    struct Copy {
-        pixman_image_t* image = nullptr;
-        int x0 = 0, y0 = 0, width = 0, height = 0;  // where it lands on the target
-    };
-    // `view` is the part of `image` drawn (source pixels sx0, sy0 onwards) and `toDevice` places it.
-    // Null image when there is no copy (yet) or the placement is not one to copy.
-    Copy get(const std::shared_ptr<SourceImage>& image, int sx0, int sy0, pixman_image_t* view, int sw, int sh,
-             const Affine& toDevice, long maxPixels, std::uint64_t now);
-    // Drops the copies not asked for in frame `now`.
-    void prune(std::uint64_t now);
-    void clear();
-    ~ScaledCopies() { clear(); }
-
-private:
-    struct Key {
-        const SourceImage* image;
-        int sx0, sy0, sw, sh;
-        double a, d, tx, ty;
-        auto operator<=>(const Key&) const = default;
-    };
-    struct Entry {
-        std::weak_ptr<SourceImage> owner;
-        Copy copy;
-        std::uint64_t firstAsked = 0, lastAsked = 0;
-    };
-    std::map<Key, Entry> entries_;
-};
-
 // A scaled stamp drawn under an operator without a scaling fast path (the spa's erase brush: a
 // stroke draws it a hundred times at one scale) is resampled once onto whole pixels and copied
 // after. An entry keeps a reference to its source, so a key's pointer cannot come back as another
@@ -154,62 +144,27 @@ private:
     std::vector<PrescaledImage> entries_;
 };
 
-// Large images drawn again and again at the same scale (full-screen art stretched over a frame
-// of another size) kept resampled at that scale, so a frame copies them instead of filtering
-// every pixel anew. An entry is made the second time its image is drawn at that scale and with
-// the same sub-pixel offset, so an image whose scale animates never fills the cache.
-class ScaledCache {
-public:
-    struct Key {
-        const SourceImage* image;
-        double a, d, fracX, fracY;
-        int width, height;
-        bool pad;  // edge texels held out to the edge (drawing) or transparent beyond it (stencils)
-        bool operator==(const Key&) const = default;
-    };
-    // The resampled image for `key` (null until it has been asked for on two frames); `make`
-    // fills a new one of width × height.
-    pixman_image_t* get(const Key& key, const std::shared_ptr<SourceImage>& owner, std::uint64_t now,
-                        const std::function<bool(pixman_image_t*)>& make);
-    void prune(std::uint64_t now);
-    void clear() {
-        while (!entries_.empty()) drop(entries_.size() - 1);
-    }
-    ScaledCache() = default;
-    ScaledCache(const ScaledCache&) = delete;
-    ScaledCache& operator=(const ScaledCache&) = delete;
-    ~ScaledCache();
-
-    // Footprints below this many device pixels are filtered directly: cheap, and many animate.
-    static constexpr long kMinPixels = 131072;
-    // Past this many bytes of resampled images the least recently drawn go first.
-    static constexpr std::size_t kMaxBytes = 96u << 20;
-
-private:
-    struct Entry {
-        Key key;
-        std::shared_ptr<SourceImage> owner;  // keeps the source (and its address) alive
-        pixman_image_t* image = nullptr;
-        std::uint64_t firstSeen = 0, lastUsed = 0;
-    };
-    std::vector<Entry> entries_;
-    std::size_t bytes_ = 0;
-    void drop(std::size_t index);
-};
-
 // What every canvas of one renderer shares.
 struct Resources {
     ImageCache images;
-    ScaledCopies scaledCopies;
     PrescaledCache prescaled;
-    ScaledCache scaled;
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
+    // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
+    // every frame): allocated once, cleared where they were drawn on.
+    std::vector<pixman_image_t*> stencils;
+    ~Resources() {
+        for (pixman_image_t* s : stencils) pixman_image_unref(s);
+    }
     std::uint64_t now = 0;               // frames drawn, for the caches' ages
     // Images wholly outside the target are skipped before they are looked up; `culled` counts
     // them since the renderer last reset it.
     bool cull = true;
     std::uint64_t culled = 0;
+    // The faster paths (spans, scaled copies, fills, skipping what is covered); off only to
+    // compare against the general ones.
+    bool fast = true;
+    std::uint64_t covered = 0;
 };
 
 // Pixman op for a blend function, or none (the per-pixel path blends those).
@@ -239,6 +194,11 @@ public:
     // A box holding every pixel this canvas has written; false when it has written none.
     bool touchedBox(int& x0, int& y0, int& x1, int& y1) const;
 
+    // While recording, draws are kept and run at flush(), leaving out what an opaque image drawn
+    // later wholly covers (a frame's drawing; a render texture's is drawn at once).
+    void record(bool on) { recording_ = on; }
+    void flush();
+
 private:
     struct Box {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -256,9 +216,20 @@ private:
         bool passThrough = false;           // a clip inside a stencil: its children add to that stencil
         bool building = true;               // between beginStencil and beginClipped
         bool drawnNothing = true;           // no stencil draw has covered a pixel yet
+        bool sharedMask = false;            // `mask` is an enclosing level's (a reference), not pooled
         Box drawn;                          // the union of the stencil's draws
         Box rect;                           // once clipping: nothing shows outside it
+        Box dirty;                          // what may be non-zero in stencil / mask (its own)
+        Box solid;                          // a box where the mask is known to be 255 throughout
     };
+    // The mask clipped drawing over `box` goes through: none where the innermost clip lets all
+    // of the box through (inside a scroll view, say), which keeps the faster paths open.
+    pixman_image_t* clipMaskOver(const Box& box) const;
+    void findSolid(ClipLevel& level) const;
+    // A frame-sized, cleared a8 image from the pool (or new), and back to it, cleared.
+    pixman_image_t* takeStencil();
+    void giveBack(pixman_image_t* a8, const Box& dirty);
+    void markDirty(ClipLevel& level, const Box& box) const;
 
     // Draws the `sw`×`sh` image `src` placed by `toDevice` (source pixels → device pixels).
     // Nearest-sampled premultiplied OVER of a large rotated image; false when the case is not one
@@ -267,16 +238,18 @@ private:
                      float alpha, const BlendFunc& blend);
     // `content`, when known, is where the source's not fully transparent pixels are (source
     // pixels): under a bounded blend the rest of it cannot change the target.
-    // `whole`, when set, is the decoded image `src` is all of: its resampling may be cached.
+    // `image`, when given, is the decoded image `src` is (a rectangle at sx0, sy0 of): its scaled
+    // copies and its single pixel are used where they give the same pixels.
     void composite(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Color3B& tint, float alpha,
-                   const BlendFunc& blend, const Box* content = nullptr,
-                   const std::shared_ptr<SourceImage>* whole = nullptr, bool stableSource = false);
-    // The cached resampling of `whole` for an axis-aligned placement, with the device box it
-    // covers; null when there is none (yet).
-    pixman_image_t* scaledCopy(const std::shared_ptr<SourceImage>& whole, int sw, int sh, const Affine& toDevice,
-                               bool pad, Box& footprint);
+                   const BlendFunc& blend, const Box* content = nullptr, SourceImage* image = nullptr, int sx0 = 0,
+                   int sy0 = 0);
+    // The copy of `image` scaled as `toDevice` places it over the target pixels `placed`, sampled
+    // with `filter` and `repeat` as the direct path would, once it has been placed so in an
+    // earlier frame; null otherwise.
+    ScaledCopy* scaledCopy(SourceImage& image, pixman_image_t* src, int sx0, int sy0, int sw, int sh,
+                           const Affine& toDevice, const Box& placed, pixman_filter_t filter, pixman_repeat_t repeat);
     void stencilImage(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box,
-                      const std::shared_ptr<SourceImage>* whole = nullptr);
+                      SourceImage* image = nullptr, int sx0 = 0, int sy0 = 0);
     // Per-pixel colours (and texels) interpolated across triangles whose vertices differ.
     void shadeTriangles(pixman_image_t* temp, const Box& box, const std::vector<double>& xs, const std::vector<double>& ys,
                         const TrianglesCommand& cmd, pixman_image_t* texture, float opacity);
@@ -299,6 +272,56 @@ private:
     // A stencil draw covering `box` wholly (a whole-pixel rectangle at full coverage).
     void stencilRect(ClipLevel& level, const Box& box);
     void stencilDrawn(ClipLevel& level, const Box& box);
+
+    // An image command worked out as far as its placement.
+    struct PreparedImage {
+        std::shared_ptr<SourceImage> img;
+        int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+        Affine toDevice;
+        float alpha = 1;
+        Color3B tint;
+        BlendFunc blend;
+        // A render texture's pixels (null for a decoded file): blended only where painted.
+        std::shared_ptr<PixelImage> pixels;
+    };
+    struct Op {
+        enum class Kind { Image, Triangles, Text, Stencil, Clipped, EndClip, Fill } kind = Kind::Image;
+        PreparedImage image;
+        DrawState state;
+        TextureHandle texture;
+        std::vector<Vertex> vertices;
+        BlendFunc blend;
+        TextCommand text;
+        std::string textString, fontString;
+        float threshold = 1;
+        bool inverted = false;
+        std::uint32_t colour = 0;
+        pixman_op_t fillOp = PIXMAN_OP_SRC;
+        bool skip = false;
+        std::size_t coversAbove = 0;  // how many of flush's covers come after this op
+    };
+    bool prepareImage(const DrawState& state, const ImageCommand& cmd, PreparedImage& p);
+    void drawPrepared(const PreparedImage& p);
+    void drawTrianglesNow(const DrawState& state, const TrianglesCommand& cmd);
+    void drawTextNow(const DrawState& state, const TextCommand& cmd);
+    void beginStencilNow(float alphaThreshold);
+    void beginClippedNow(bool inverted);
+    void endClipNow();
+    void fillNow(std::uint32_t premultipliedArgb, pixman_op_t op);
+    bool buildingStencil() const;
+    // The device pixels an op can change, and (for an opaque image drawn unclipped) those it
+    // wholly covers; false when not known.
+    bool reach(const Op& op, Box& box) const;
+    bool covers(const Op& op, Box& box) const;
+
+    bool recording_ = false;
+    std::vector<Op> ops_;
+    // While recording: what is being built at each clip level (true: a stencil).
+    std::vector<bool> recordedLevels_;
+    // Device boxes that opaque images drawn later cover wholly; while an op runs, the ones above it.
+    std::vector<Box> covers_;
+    const Box* coversAbove_ = nullptr;
+    std::size_t coversAboveCount_ = 0;
 
     Resources& res_;
     pixman_image_t* target_;

@@ -1,8 +1,6 @@
 // Decoded images for the software renderer.
 #include "canvas.h"
 
-#include <algorithm>
-
 #include "engine/assets.h"
 #include "engine/event_log.h"
 #include "engine/render/png_io.h"
@@ -19,6 +17,59 @@ namespace {
 constexpr std::size_t kMaxInflated = 64u << 20;
 // Frames an image stays decoded without being drawn (half a minute).
 constexpr std::uint64_t kImageLifetime = 1800;
+// Frames a scaled copy stays without being drawn at its placement.
+constexpr std::uint64_t kCopyLifetime = 2;
+
+// A large rectangle of opaque pixels (a panel inside its rounded, soft-edged frame): the run of
+// opaque pixels through the middle of the centre row, grown up and down while every row of it
+// stays opaque; the same from the centre column; the larger of the two.
+void opaqueCore(const png::RgbaImage& rgba, SourceImage& s) {
+    const int w = rgba.width, h = rgba.height;
+    if (w <= 0 || h <= 0) return;
+    const auto solid = [&](int x, int y) {
+        return rgba.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3] == 255;
+    };
+    const int cx = w / 2, cy = h / 2;
+    if (!solid(cx, cy)) return;
+    long best = 0;
+    const auto keep = [&](int x0, int y0, int x1, int y1) {
+        const long area = static_cast<long>(x1 - x0) * (y1 - y0);
+        if (area <= best) return;
+        best = area;
+        s.opaqueX0 = x0;
+        s.opaqueY0 = y0;
+        s.opaqueX1 = x1;
+        s.opaqueY1 = y1;
+    };
+    {
+        int x0 = cx, x1 = cx + 1;
+        while (x0 > 0 && solid(x0 - 1, cy)) --x0;
+        while (x1 < w && solid(x1, cy)) ++x1;
+        const auto rowSolid = [&](int y) {
+            for (int x = x0; x < x1; ++x)
+                if (!solid(x, y)) return false;
+            return true;
+        };
+        int y0 = cy, y1 = cy + 1;
+        while (y0 > 0 && rowSolid(y0 - 1)) --y0;
+        while (y1 < h && rowSolid(y1)) ++y1;
+        keep(x0, y0, x1, y1);
+    }
+    {
+        int y0 = cy, y1 = cy + 1;
+        while (y0 > 0 && solid(cx, y0 - 1)) --y0;
+        while (y1 < h && solid(cx, y1)) ++y1;
+        const auto columnSolid = [&](int x) {
+            for (int y = y0; y < y1; ++y)
+                if (!solid(x, y)) return false;
+            return true;
+        };
+        int x0 = cx, x1 = cx + 1;
+        while (x0 > 0 && columnSolid(x0 - 1)) --x0;
+        while (x1 < w && columnSolid(x1)) ++x1;
+        keep(x0, y0, x1, y1);
+    }
+}
 
 std::shared_ptr<SourceImage> toPixman(const png::RgbaImage& rgba) {
     bool opaque = true;
@@ -43,6 +94,13 @@ std::shared_ptr<SourceImage> toPixman(const png::RgbaImage& rgba) {
         }
     auto s = std::make_shared<SourceImage>();
     s->image = img;
+    s->uniform = n > 0 && std::all_of(out, out + n, [first = out[0]](std::uint32_t p) { return p == first; });
+    if (opaque) {
+        s->opaqueX1 = rgba.width;
+        s->opaqueY1 = rgba.height;
+    } else {
+        opaqueCore(rgba, *s);
+    }
     s->width = rgba.width;
     s->height = rgba.height;
     s->contentKnown = true;
@@ -121,6 +179,14 @@ std::shared_ptr<SourceImage> ImageCache::loadEmbedded(const Texture& texture) {
 }
 
 void ImageCache::prune(std::uint64_t now) {
+    // Scaled copies of what was not drawn at that placement in the last frames go (memory for
+    // what is on screen only).
+    const auto dropCopies = [now](const std::shared_ptr<SourceImage>& img) {
+        if (img) std::erase_if(img->scaled, [now](const auto& c) { return c->seen + kCopyLifetime < now; });
+    };
+    for (auto& [key, r] : byTexture_) dropCopies(r.image);
+    for (auto& [key, e] : byData_) dropCopies(e.image);
+    for (auto& [key, img] : byPath_) dropCopies(img);
     auto stale = [now](const std::shared_ptr<SourceImage>& img) { return img && now - img->lastUsed > kImageLifetime; };
     std::erase_if(byTexture_, [&](const auto& kv) { return kv.second.owner.expired() || stale(kv.second.image); });
     std::erase_if(byData_, [&](const auto& kv) { return kv.second.owner.expired() || stale(kv.second.image); });
@@ -131,69 +197,6 @@ void ImageCache::clear() {
     byTexture_.clear();
     byPath_.clear();
     byData_.clear();
-}
-
-// ---- Resampled images --------------------------------------------------------------------------
-
-namespace {
-// Frames a resampled image is kept without being drawn.
-constexpr std::uint64_t kScaledLifetime = 120;
-} // namespace
-
-pixman_image_t* ScaledCache::get(const Key& key, const std::shared_ptr<SourceImage>& owner, std::uint64_t now,
-                                 const std::function<bool(pixman_image_t*)>& make) {
-    std::size_t i = 0;
-    while (i < entries_.size() && !(entries_[i].key == key)) ++i;
-    if (i == entries_.size()) {
-        Entry e;
-        e.key = key;
-        e.owner = owner;
-        e.firstSeen = e.lastUsed = now;
-        entries_.push_back(std::move(e));
-        return nullptr;
-    }
-    entries_[i].lastUsed = now;
-    if (entries_[i].image) return entries_[i].image;
-    // Seen only on this frame so far: a sighting on a later frame earns it a copy.
-    if (entries_[i].firstSeen == now) return nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4;
-    if (bytes > kMaxBytes) return nullptr;
-    while (bytes_ + bytes > kMaxBytes) {
-        std::size_t oldest = entries_.size();
-        for (std::size_t k = 0; k < entries_.size(); ++k)
-            if (k != i && entries_[k].image && (oldest == entries_.size() || entries_[k].lastUsed < entries_[oldest].lastUsed))
-                oldest = k;
-        if (oldest == entries_.size()) return nullptr;
-        drop(oldest);
-        if (oldest < i) --i;
-    }
-    pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, key.width, key.height, nullptr, key.width * 4);
-    if (!img) return nullptr;
-    if (!make(img)) {
-        pixman_image_unref(img);
-        return nullptr;
-    }
-    entries_[i].image = img;
-    bytes_ += bytes;
-    return img;
-}
-
-void ScaledCache::drop(std::size_t index) {
-    Entry& e = entries_[index];
-    if (e.image) {
-        pixman_image_unref(e.image);
-        bytes_ -= static_cast<std::size_t>(e.key.width) * static_cast<std::size_t>(e.key.height) * 4;
-    }
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-void ScaledCache::prune(std::uint64_t now) {
-    for (std::size_t i = entries_.size(); i-- > 0;)
-        if (now - entries_[i].lastUsed > kScaledLifetime) drop(i);
-}
-
-ScaledCache::~ScaledCache() {
-    while (!entries_.empty()) drop(entries_.size() - 1);
 }
 
 } // namespace zel::render

@@ -99,7 +99,10 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
     if (!m.target) return;
     ++m.res->now;
     m.res->culled = 0;
+    m.res->covered = 0;
     render::Canvas canvas(*m.res, m.target, m.width, m.height, m.worldToDevice());
+    // Kept until the frame is known, so what ends up covered is never drawn.
+    canvas.record(m.res->fast);
     canvas.fill(0xFF000000u, PIXMAN_OP_SRC);
     const float p = std::clamp(std::isfinite(progress) ? progress : 1.0f, 0.0f, 1.0f);
     if (!outgoing || t.kind == Transition::Kind::None) {
@@ -108,6 +111,7 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
         // Through black: the old scene darkens over the first half, the new one brightens after.
         const bool firstHalf = p < 0.5f;
         if (Scene* shown = firstHalf ? outgoing : running) drawNode(*shown, canvas);
+        canvas.flush();
         const float dark = firstHalf ? p * 2 : (1 - p) * 2;
         const auto a = static_cast<std::uint32_t>(std::lround(std::clamp(dark, 0.0f, 1.0f) * 255));
         if (a > 0) canvas.fill(a << 24, PIXMAN_OP_OVER);
@@ -115,12 +119,11 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
         drawNode(*outgoing, canvas);
         if (running) drawNode(*running, canvas);
     }
-    m.res->scaledCopies.prune(m.res->now);
+    canvas.flush();
     if (m.res->now - m.lastPrune >= kPruneEvery) {
         m.lastPrune = m.res->now;
         m.res->images.prune(m.res->now);
         m.res->prescaled.prune(m.res->now);
-        m.res->scaled.prune(m.res->now);
         m.res->fonts->prune(m.res->now);
     }
 }
@@ -158,11 +161,11 @@ bool SoftwareRenderer::savePng(const std::filesystem::path& file) const {
 
 void SoftwareRenderer::setCulling(bool on) { impl_->res->cull = on; }
 std::uint64_t SoftwareRenderer::culledLastFrame() const { return impl_->res->culled; }
+void SoftwareRenderer::setFastPaths(bool on) { impl_->res->fast = on; }
+std::uint64_t SoftwareRenderer::coveredLastFrame() const { return impl_->res->covered; }
 
 void SoftwareRenderer::clearCaches() {
-    impl_->res->scaledCopies.clear();
     impl_->res->prescaled.clear();
-    impl_->res->scaled.clear();
     impl_->res->images.clear();
 }
 

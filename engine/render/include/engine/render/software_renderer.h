@@ -63,6 +63,16 @@ public:
     // Images skipped so while the last frame was drawn.
     std::uint64_t culledLastFrame() const;
 
+    // The faster ways to the same pixels: a large rotated image blended only over the span of
+    // each row its source reaches, several pixels at a time; images drawn at one scale frame
+    // after frame scaled once and then copied; a uniform translucent image drawn as a fill; what
+    // an opaque image above covers, or what has opacity 0, not drawn at all. Each gives the
+    // general path's pixels (or differs by one step where only the order of rounding does). On
+    // by default; off only to compare against.
+    void setFastPaths(bool on);
+    // Draws skipped while the last frame was drawn because an opaque image above covered them.
+    std::uint64_t coveredLastFrame() const;
+
     // Forgets decoded images and text (after the asset pack changed).
     void clearCaches();
     // The face that stands in for fonts the pack lacks (default: DejaVu Sans from the system).

@@ -1,0 +1,311 @@
+// The renderer's faster ways to a frame give the general paths' pixels: each case draws the same
+// scene with them on and off and compares every pixel (exactly, or within one step per channel
+// where only the order of rounding differs).
+#include "render_support.h"
+
+#include "blend_row.h"
+#include "engine/clipping_node.h"
+
+#include <random>
+#include <vector>
+
+using namespace zel;
+using namespace rendertest;
+
+namespace {
+
+class FastPathsTest : public RenderTest {
+protected:
+    std::vector<std::uint32_t> frame() const {
+        return {renderer_->pixels(), renderer_->pixels() + static_cast<std::size_t>(renderer_->width()) *
+                                                               static_cast<std::size_t>(renderer_->height())};
+    }
+    // The frame with the fast paths, then without; the first is left in `fast`.
+    std::vector<std::uint32_t> fast, general;
+    void drawBoth() {
+        renderer_->setFastPaths(true);
+        draw();
+        fast = frame();
+        renderer_->setFastPaths(false);
+        draw();
+        general = frame();
+        renderer_->setFastPaths(true);
+    }
+    // Pixels whose channels differ by more than `tolerance`.
+    std::size_t differing(int tolerance) const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            for (int sh = 0; sh < 32; sh += 8) {
+                const int a = static_cast<int>((fast[i] >> sh) & 0xFF), b = static_cast<int>((general[i] >> sh) & 0xFF);
+                if (std::abs(a - b) > tolerance) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+        return n;
+    }
+    std::size_t lit() const {
+        std::size_t n = 0;
+        for (std::uint32_t p : fast) n += p != 0xFF000000u;
+        return n;
+    }
+};
+
+// Every row variant gives overPixel's bytes, whatever the lengths, opacities and pixels.
+TEST(BlendRow, RowsBlendLikeOnePixelAtATime) {
+    std::mt19937 rng(7);
+    for (std::uint32_t opacity : {256u, 255u, 128u, 1u, 0u}) {
+        for (int n : {0, 1, 3, 4, 5, 17, 64}) {
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(n)), dst(src.size()), want(src.size());
+            for (int i = 0; i < n; ++i) {
+                // Premultiplied sources (including opaque and clear ones) over any target.
+                const std::uint32_t a = i % 5 == 0 ? 255 : i % 7 == 0 ? 0 : rng() & 0xFF;
+                const auto ch = [&] { return a == 0 ? 0u : static_cast<std::uint32_t>(rng() % (a + 1)); };
+                src[static_cast<std::size_t>(i)] = a << 24 | ch() << 16 | ch() << 8 | ch();
+                dst[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(rng());
+                want[static_cast<std::size_t>(i)] = render::overPixel(dst[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(i)], opacity);
+            }
+            render::overRow(dst.data(), src.data(), n, opacity);
+            EXPECT_EQ(dst, want) << "opacity " << opacity << ", " << n << " pixels";
+        }
+    }
+}
+
+// A large rotated image blends only the span of each row its source reaches: at any angle (the
+// steps up, down and nil), off any edge, translucent and faded, the pixels of the tested loop.
+TEST_F(FastPathsTest, RotatedSpansGiveTheTestedLoopsPixels) {
+    setFrame(768, 1024, 768, 1024);
+    writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba(x & 0xFF, y & 0xFF, 90); });
+    writePng(asset("light.png"), 900, 900, [](int x, int y) {
+        return rgba((x * 3) & 0xFF, (y * 5) & 0xFF, (x + y) & 0xFF, (x ^ y) & 0xFF);
+    });
+    place("bg.png", 0, 0);
+    Sprite* light = Sprite::create("light.png");
+    scene_->addChild(light);
+    struct Case {
+        float x, y, rotation;
+        std::uint8_t opacity;
+    };
+    for (const Case& c : {Case{384, 512, 30, 255}, Case{384, 512, 90, 255}, Case{384, 512, 180, 128},
+                          Case{384, 512, 270.25f, 200}, Case{100, 900, 137, 255}, Case{700, 80, 359.5f, 60},
+                          Case{384.3f, 511.7f, 45, 255}, Case{-200, 512, 12, 255}}) {
+        light->setPosition(c.x, c.y);
+        light->setRotation(c.rotation);
+        light->setOpacity(c.opacity);
+        drawBoth();
+        EXPECT_EQ(differing(0), 0u) << c.rotation << "° at " << c.x << ", " << c.y;
+    }
+}
+
+// At a phone's frame every image is scaled. One drawn at the same place and scale frame after
+// frame is scaled once and then copied (over the edges of the frame too); moved or scaled anew it
+// gets a new copy; a uniform translucent image is drawn from its one pixel. Frame after frame,
+// the pixels of the general path.
+TEST_F(FastPathsTest, ScaledCopiesAndUniformImagesGiveTheGeneralPathsPixels) {
+    setFrame(1080, 1920, 768, 1024);
+    writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
+    writePng(asset("soft.png"), 96, 64, [](int x, int y) {
+        const int a = std::min({x, y, 95 - x, 63 - y, 8}) * 31;
+        return rgba(40 + x * 2, 255 - y * 3, (x * y) & 0xFF, a);
+    });
+    writeSolid(asset("shade.png"), 768, 1024, rgba(0, 0, 0, 150));
+    writePng(asset("sheet.png"), 64, 64, [](int x, int y) { return rgba(x * 4, y * 4, 200, x < 32 ? 255 : 120); });
+    place("bg.png", 0, 0);
+    std::vector<Sprite*> sprites;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> across(-40, 800), up(-40, 1060), frac(0, 1);
+    for (int i = 0; i < 40; ++i) {
+        Sprite* s = Sprite::create(i % 4 == 3 ? "sheet.png" : "soft.png");
+        if (i % 4 == 3) s->setTextureRect(Rect(16, 8, 40, 30));
+        s->setPosition(across(rng), up(rng));
+        s->setScale(0.5f + 2 * frac(rng), 0.5f + 2 * frac(rng));
+        if (i % 5 == 0) s->setFlippedX(true);
+        if (i % 6 == 0) s->setOpacity(120);
+        if (i % 7 == 0) s->setColor({255, 128, 40});
+        scene_->addChild(s);
+        sprites.push_back(s);
+    }
+    // An opaque picture shown faded and one tinted (a video frame fading in, a darkened panel).
+    for (auto [opacity, tint] : {std::pair{std::uint8_t(150), Color3B::WHITE}, std::pair{std::uint8_t(255), Color3B{200, 120, 90}},
+                                 std::pair{std::uint8_t(77), Color3B{90, 200, 255}}}) {
+        Sprite* faded = Sprite::create("bg.png");
+        faded->setPosition(300 + opacity, 400 + tint.r);
+        faded->setScale(0.4f + opacity / 400.0f, 0.6f);
+        faded->setOpacity(opacity);
+        faded->setColor(tint);
+        scene_->addChild(faded);
+        sprites.push_back(faded);
+    }
+    Sprite* shade = Sprite::create("shade.png");
+    shade->setPosition(384, 512);
+    shade->setScale(1.2f);
+    scene_->addChild(shade);
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        if (f == 3)  // moved by whole device pixels (design units of 768 / 1080 and 1024 / 1920)
+            for (Sprite* s : sprites) s->setPosition(s->getPosition() + Vec2(768.0f / 1080 * 3, -1024.0f / 1920 * 5));
+        if (f == 5)
+            for (Sprite* s : sprites) s->setScale(s->getScaleX() * 1.1f, s->getScaleY());
+        drawBoth();
+        EXPECT_EQ(differing(1), 0u);
+        EXPECT_GT(lit(), 100000u);
+    }
+}
+
+// What an opaque image above wholly covers is not drawn, and the frame is the general path's:
+// behind a full-screen background and a panel with rounded corners (its opaque middle covers),
+// scaled, flipped and one to one; the large turning light behind the panel skips what the panel
+// covers; a stencil under the panel still clips what shows beside it; a faded panel and one
+// drawn with an additive blend cover nothing.
+TEST_F(FastPathsTest, WhatAnOpaqueImageCoversIsNotDrawn) {
+    writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
+    writePng(asset("soft.png"), 96, 64, [](int x, int y) {
+        const int a = std::min({x, y, 95 - x, 63 - y, 8}) * 31;
+        return rgba(40 + x * 2, 255 - y * 3, (x * y) & 0xFF, a);
+    });
+    // Rounded corners and a soft rim round an opaque middle.
+    writePng(asset("panel.png"), 300, 400, [](int x, int y) {
+        const int dx = std::max({0, 20 - x, x - 279}), dy = std::max({0, 20 - y, y - 379});
+        const double r = std::sqrt(dx * dx + dy * dy);
+        return rgba(200 - y / 4, 180, 60 + x / 3, static_cast<int>(std::clamp((20.5 - r) * 60, 0.0, 255.0)));
+    });
+    writePng(asset("light.png"), 900, 900, [](int x, int y) { return rgba(x & 0xFF, y & 0xFF, 255, (x / 30 + y / 30) % 2 ? 90 : 0); });
+    writeSolid(asset("stencil.png"), 120, 120, rgba(255, 255, 255));
+    writeSolid(asset("chip.png"), 6, 6, rgba(255, 0, 0));
+    const auto scene = [&](std::uint8_t panelOpacity, BlendFunc panelBlend) {
+        restart();
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> across(0, 768), up(0, 1024);
+        for (int i = 0; i < 30; ++i) {  // under the background: all covered
+            Sprite* s = place("soft.png", across(rng), up(rng));
+            if (i % 3 == 0) s->setScale(1.7f, 0.8f);
+        }
+        place("bg.png", 0, 0);
+        Sprite* light = Sprite::create("light.png");
+        light->setPosition(384, 512);
+        light->setRotation(33);
+        scene_->addChild(light);
+        for (int i = 0; i < 30; ++i) {  // over the background, some under the panel
+            Sprite* s = place("soft.png", 150 + across(rng) / 2, 200 + up(rng) / 2);
+            if (i % 4 == 0) s->setFlippedX(true);
+            if (i % 5 == 0) s->setScale(0.6f, 1.3f);
+        }
+        // A clipping node under the panel whose stencil the panel hides: what it clips shows
+        // beside the panel.
+        Sprite* stencil = Sprite::create("stencil.png");
+        stencil->setPosition(200, 500);
+        ClippingNode* clip = ClippingNode::create(stencil);
+        scene_->addChild(clip);
+        Sprite* clipped = Sprite::create("bg.png");
+        clipped->setPosition(100, 400);
+        clip->addChild(clipped);
+        // Hard-edged chips along the panel's edges, from a few pixels inside to a few beyond:
+        // one wrongly taken for covered shows.
+        for (int i = 0; i <= 24; ++i) {
+            const float t = -6 + 0.5f * static_cast<float>(i);
+            const float along = static_cast<float>(i) * 14;
+            for (Vec2 at : {Vec2{579 - 3 + t, 330 + along}, Vec2{189 + 3 - t, 330 + along}, Vec2{220 + along, 732 - 3 + t},
+                            Vec2{220 + along, 292 + 3 - t}}) {
+                Sprite* chip = Sprite::create("chip.png");
+                chip->setPosition(at);
+                scene_->addChild(chip);
+            }
+        }
+        Sprite* panel = Sprite::create("panel.png");
+        panel->setPosition(384, 512);
+        panel->setScale(1.3f, 1.1f);
+        panel->setOpacity(panelOpacity);
+        panel->setBlendFunc(panelBlend);
+        scene_->addChild(panel);
+        Sprite* over = place("soft.png", 350, 500);  // over the panel
+        over->setRotation(20);
+    };
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        scene(255, BlendFunc::ALPHA_PREMULTIPLIED);
+        setFrame(w, h, 768, 1024);
+        for (int f = 0; f < 3; ++f) {
+            drawBoth();
+            EXPECT_EQ(differing(1), 0u);
+            EXPECT_GT(lit(), 100000u);
+        }
+        renderer_->setFastPaths(true);
+        draw();
+        EXPECT_GE(renderer_->coveredLastFrame(), 30u) << "what lies under the background, and the black fill";
+
+        for (auto [opacity, blend] : {std::pair{std::uint8_t(254), BlendFunc::ALPHA_PREMULTIPLIED},
+                                      std::pair{std::uint8_t(255), BlendFunc::ADDITIVE}}) {
+            scene(opacity, blend);
+            setFrame(w, h, 768, 1024);
+            drawBoth();
+            EXPECT_EQ(differing(1), 0u) << int(opacity);
+            EXPECT_GT(lit(), 100000u);
+        }
+    }
+}
+
+// Stencils are drawn into images kept from frame to frame and cleared where they were drawn on:
+// nothing of one clip's stencil is left for the next, inverted (which touches every pixel) or not.
+TEST_F(FastPathsTest, AStencilLeavesNothingForTheNextClip) {
+    writeSolid(asset("red.png"), kSize, kSize, rgba(255, 0, 0));
+    writeSolid(asset("square.png"), 40, 40, rgba(255, 255, 255));
+    const auto clipAt = [&](float x, float y, bool inverted) {
+        Sprite* stencil = Sprite::create("square.png");
+        stencil->setPosition(x, y);
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setInverted(inverted);
+        Sprite* red = Sprite::create("red.png");
+        red->setAnchorPoint({0, 0});
+        clip->addChild(red);
+        scene_->addChild(clip);
+        return clip;
+    };
+    ClippingNode* first = clipAt(50, 50, true);
+    draw();
+    EXPECT_TRUE(near(at(50, 50), rgba(0, 0, 0), 0));
+    EXPECT_TRUE(near(at(150, 150), rgba(255, 0, 0), 0));
+    first->removeFromParent();
+    ClippingNode* second = clipAt(50, 50, false);
+    clipAt(150, 150, false);
+    draw();
+    EXPECT_TRUE(near(at(50, 50), rgba(255, 0, 0), 0));
+    EXPECT_TRUE(near(at(150, 150), rgba(255, 0, 0), 0));
+    EXPECT_TRUE(near(at(150, 50), rgba(0, 0, 0), 0)) << "nothing left of the inverted stencil";
+    second->removeFromParent();
+    draw();
+    EXPECT_TRUE(near(at(50, 50), rgba(0, 0, 0), 0)) << "nothing left of the square that was here";
+    EXPECT_TRUE(near(at(150, 150), rgba(255, 0, 0), 0));
+}
+
+// Inside a rectangular clip (a scroll view's) the mask lets everything through: what lies wholly
+// inside it is drawn as if unclipped, scaled copies and all; what crosses its edge through the
+// mask. The general path's pixels either way.
+TEST_F(FastPathsTest, InsideARectangularClipTheFasterPathsStayOpen) {
+    setFrame(1080, 1920, 768, 1024);
+    writePng(asset("soft.png"), 96, 64, [](int x, int y) {
+        const int a = std::min({x, y, 95 - x, 63 - y, 8}) * 31;
+        return rgba(40 + x * 2, 255 - y * 3, (x * y) & 0xFF, a);
+    });
+    writePng(asset("photo.png"), 120, 90, [](int x, int y) { return rgba(x * 2, y * 2, (x * y) & 0xFF); });
+    writeSolid(asset("window.png"), 100, 100, rgba(255, 255, 255));
+    Sprite* window = Sprite::create("window.png");
+    window->setPosition(384, 300);
+    window->setScale(6.1f, 2.3f);
+    ClippingNode* clip = ClippingNode::create(window);
+    scene_->addChild(clip);
+    for (int i = 0; i < 24; ++i) {
+        Sprite* s = Sprite::create(i % 2 ? "soft.png" : "photo.png");
+        s->setPosition(90 + static_cast<float>(i % 8) * 85, 200 + static_cast<float>(i / 8) * 95);  // some across the edges
+        s->setScale(0.9f + static_cast<float>(i % 3) * 0.2f);
+        if (i % 5 == 0) s->setOpacity(140);
+        clip->addChild(s);
+    }
+    for (int f = 0; f < 3; ++f) {
+        drawBoth();
+        EXPECT_EQ(differing(0), 0u) << "frame " << f;
+    }
+    EXPECT_GT(lit(), 100000u);
+}
+
+} // namespace
