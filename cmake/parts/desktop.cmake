@@ -79,9 +79,14 @@ if(ZELVORA_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/window_smoke_test.sh ${ZEL_ZELVORA_RUN})
   # Exit 77: no virtual display or no window in this build; ctest shows it as skipped.
   set_tests_properties(desktop_window_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-  add_test(NAME desktop_record_replay
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/record_window_test.sh ${ZEL_ZELVORA_RUN})
-  set_tests_properties(desktop_record_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+  # A person's clicks, timed by the wall clock, in a real window: under the thread sanitizer the
+  # window runs too slowly for them. The recording and its replay are tested headless there too
+  # (driver_record tests); dev, ci and asan run this one.
+  if(NOT ZELVORA_SANITIZE STREQUAL "thread")
+    add_test(NAME desktop_record_replay
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/record_window_test.sh ${ZEL_ZELVORA_RUN})
+    set_tests_properties(desktop_record_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+  endif()
   add_test(NAME desktop_demo_headless
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/demo_test.sh ${ZEL_ZELVORA_RUN})
   add_test(NAME desktop_headless_shots
