@@ -25,7 +25,8 @@ play_both() {
         program="$native"
         [ "$side" = emulated ] && program="$emulated"
         mkdir -p "$dir/$side/$name"
-        "$program" --headless --assets "$pack" --store "$dir/$side/$name/store.txt" --log "$dir/$side/$name/log.jsonl" \
+        # The timing-only video backend on both: the cross build has no decoder (no arm64 FFmpeg).
+        "$program" --headless --no-video --assets "$pack" --store "$dir/$side/$name/store.txt" --log "$dir/$side/$name/log.jsonl" \
             --shots "$dir/$side/$name/shots" "$@" 2>"$dir/$side/$name/err.txt"
         echo "$?" >"$dir/$side/$name/status"
     done
