@@ -218,7 +218,7 @@ case "$mode" in
         # The optimised native program, which the page's speed is measured against.
         say "native optimised build (zelvora, build/release)"
         cmake --preset release >/dev/null && cmake --build --preset release -j"$jobs" --target zelvora >/dev/null
-        node --no-experimental-fetch --test-reporter=spec "$root/web/tests/web_test.mjs" "$out/site" \
+        node --no-experimental-fetch --test-reporter=tap "$root/web/tests/web_test.mjs" "$out/site" \
             "$root/build/dev/zelvora" "$root/build/release/zelvora" ;;
     *) die "unknown mode '$mode' (build, serve, test)" ;;
 esac

@@ -17,7 +17,7 @@ ZELVORA_REGISTER_SCREEN(Crackers_View)
 namespace {
 
 // One row per cracker; index n − 1 for cracker n.
-struct CrackerSpec {
+struct CrackerKind {
     const char* skeleton;
     const char* atlas;
     Vec2 position;
@@ -25,7 +25,7 @@ struct CrackerSpec {
     Vec2 fuse;
     float resetSeconds;
 };
-const CrackerSpec kCrackerSpecs[Crackers_View::kCrackers] = {
+const CrackerKind kCrackerKinds[Crackers_View::kCrackers] = {
     {"Bomb.json", "Bomb.atlas", {173, 179}, 0.5f, {390, 437}, 2.0f},
     {"Chekedi.json", "Chekedi.atlas", {55, 157}, 1.0f, {385, 328}, 8.0f},
     {"Tree.json", "Tree.atlas", {327, 303}, 0.5f, {382, 403}, 6.0f},
@@ -66,8 +66,8 @@ const Vec2 Crackers_View::kRocketHome{293, 434};
 const Vec2 Crackers_View::kUsedArea{10000, 10000};
 
 Vec2 Crackers_View::buttonHome(int n) { return kButtonHomes[n - 1]; }
-Vec2 Crackers_View::fusePosition(int n) { return kCrackerSpecs[n - 1].fuse; }
-float Crackers_View::resetSeconds(int n) { return kCrackerSpecs[n - 1].resetSeconds; }
+Vec2 Crackers_View::fusePosition(int n) { return kCrackerKinds[n - 1].fuse; }
+float Crackers_View::resetSeconds(int n) { return kCrackerKinds[n - 1].resetSeconds; }
 
 Scene* Crackers_View::createScene() { return game::createScreenScene<Crackers_View>(); }
 
@@ -119,12 +119,12 @@ void Crackers_View::buildCrackers() {
     addChild(lamp, 0);
 
     for (int n : kCrackerBuildOrder) {
-        const CrackerSpec& spec = kCrackerSpecs[n - 1];
-        SkeletonAnimation* cracker = SkeletonAnimation::createWithJsonFile(spec.skeleton, spec.atlas, 1.0f);
+        const CrackerKind& kind = kCrackerKinds[n - 1];
+        SkeletonAnimation* cracker = SkeletonAnimation::createWithJsonFile(kind.skeleton, kind.atlas, 1.0f);
         cracker->setToSetupPose();
         cracker->setAnimation(0, kUnlitAtStart, false);
-        cracker->setScale(average * spec.scale);
-        cracker->setPosition(fitted(spec.position));
+        cracker->setScale(average * kind.scale);
+        cracker->setPosition(fitted(kind.position));
         cracker->setVisible(false);
         addChild(cracker, 0);
         crackers[n - 1] = cracker;
@@ -142,7 +142,7 @@ void Crackers_View::buildCrackers() {
     tip_marker->setVisible(false);
 
     // Hit areas: never seen, only their boxes count.
-    fuse_area = createSprite(this, "Icon-29.png", fitted(kCrackerSpecs[kTree - 1].fuse), fx, fy, 0);
+    fuse_area = createSprite(this, "Icon-29.png", fitted(kCrackerKinds[kTree - 1].fuse), fx, fy, 0);
     fuse_area->setVisible(false);
     flame_area = createSprite(this, "Icon-29.png", fitted(kFlame), 0.5f * fx, 1.3f * fy, 0);
     flame_area->setVisible(false);

@@ -19,7 +19,7 @@ namespace {
 
 // ---- The Part's tables ------------------------------------------------------------------------
 
-struct CategorySpec {
+struct CategoryLayout {
     const char* thumbFormat;  // %d = item number
     const char* wornFormat;
     Vec2 position;            // of the worn node in character_layer, authored
@@ -29,7 +29,7 @@ struct CategorySpec {
 };
 
 // Index = category − 1.
-const CategorySpec kCategory[dressupview::kCategories] = {
+const CategoryLayout kCategory[dressupview::kCategories] = {
     {"dressup_panel_dress_%d.png", "dressup_use_dress_%d.png", {410.99f, 548.98f}, "Dress", "dressup_use_dress_1.png", true},
     {"dressup_panel_bangles_%d.png", "dressup_use_bangles_%d.png", {376.05f, 691.75f}, "Bangles", "dressup_use_bangles_1.png", false},
     {"MV_Earing_Thumb_%d.png", "dressup_use_earring_%d.png", {406, 852.48f}, "Earring", "dressup_use_earring_1.png", false},
@@ -194,15 +194,15 @@ void dressupview::buildFace() {
 void dressupview::buildWornNodes() {
     const float fx = game::fitX(), fy = game::fitY();
     auto make = [&](int c) {
-        const CategorySpec& spec = kCategory[c - 1];
-        Sprite* s = createSprite(character_layer, spec.defaultImage, fitted(spec.position), fx, fy, 0);
-        s->setName(spec.nodeName);
-        s->setVisible(spec.shownAtStart);
+        const CategoryLayout& layout = kCategory[c - 1];
+        Sprite* s = createSprite(character_layer, layout.defaultImage, fitted(layout.position), fx, fy, 0);
+        s->setName(layout.nodeName);
+        s->setVisible(layout.shownAtStart);
         // An outfit chosen on an earlier visit (or the makeup level's jewellery and hair) shows
         // again. Items without art (numbers past 8) leave the default rather than a bare spot.
         const int chosen = chosenGlobal(c);
         if (chosen >= 1 && chosen <= kNamedItems) {
-            s->setTexture(formatted(spec.wornFormat, chosen));
+            s->setTexture(formatted(layout.wornFormat, chosen));
             s->setVisible(true);
         }
         return s;
