@@ -87,16 +87,16 @@ if(ZELVORA_TESTS)
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/record_window_test.sh ${ZEL_ZELVORA_RUN})
     set_tests_properties(desktop_record_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
   endif()
-  add_test(NAME desktop_demo_headless
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/demo_test.sh ${ZEL_ZELVORA_RUN})
-  add_test(NAME desktop_headless_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/shots_test.sh ${ZEL_ZELVORA_RUN})
-  add_test(NAME desktop_headless_interrupt
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/interrupt_test.sh ${ZEL_ZELVORA_RUN})
-  add_test(NAME desktop_makeup_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/makeup_shots_test.sh ${ZEL_ZELVORA_RUN})
-  set_tests_properties(desktop_demo_headless desktop_headless_shots desktop_headless_interrupt desktop_makeup_shots
-                       PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  # A headless script test of the program: NAME runs tests/desktop/SCRIPT against zelvora; exit 77
+  # is a skip (no pack, no renderer).
+  function(zel_program_test name script)
+    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/${script} ${ZEL_ZELVORA_RUN})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  endfunction()
+  zel_program_test(desktop_demo_headless demo_test.sh)
+  zel_program_test(desktop_headless_shots shots_test.sh)
+  zel_program_test(desktop_headless_interrupt interrupt_test.sh)
+  zel_program_test(desktop_makeup_shots makeup_shots_test.sh)
   # Seeded random play across every screen: a crash, a sanitizer report or a screen that cannot be
   # left fails it, with the seed and the last inputs. A few seeds for a few game minutes each;
   # scripts/monkey.sh plays longer.
@@ -106,19 +106,9 @@ if(ZELVORA_TESTS)
                      --store ${CMAKE_BINARY_DIR}/monkey/store-${seed}.txt)
     set_tests_properties(desktop_monkey_${seed} PROPERTIES TIMEOUT 300)
   endforeach()
-  add_test(NAME desktop_gift_shot
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/gift_shot_test.sh ${ZEL_ZELVORA_RUN})
-  set_tests_properties(desktop_gift_shot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-  add_test(NAME desktop_spa_brush_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/spa_shots_test.sh ${ZEL_ZELVORA_RUN})
-  set_tests_properties(desktop_spa_brush_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-  add_test(NAME desktop_crackers_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/crackers_shots_test.sh ${ZEL_ZELVORA_RUN})
-  set_tests_properties(desktop_crackers_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-  add_test(NAME rangoli_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/rangoli_shots_test.sh ${ZEL_ZELVORA_RUN})
-  set_tests_properties(rangoli_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-  add_test(NAME desktop_pack_layout_shots
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/pack_layout_shots_test.sh ${ZEL_ZELVORA_RUN})
-  set_tests_properties(desktop_pack_layout_shots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  zel_program_test(desktop_gift_shot gift_shot_test.sh)
+  zel_program_test(desktop_spa_brush_shots spa_shots_test.sh)
+  zel_program_test(desktop_crackers_shots crackers_shots_test.sh)
+  zel_program_test(rangoli_shots rangoli_shots_test.sh)
+  zel_program_test(desktop_pack_layout_shots pack_layout_shots_test.sh)
 endif()
