@@ -27,6 +27,13 @@ struct Reader {
         if (error.empty()) error = std::move(message);
         return false;
     }
+    // The value read, or nothing with the first problem in *out.
+    template <class T>
+    std::optional<T> finish(bool ok, T& value, std::string* out) const {
+        if (ok && error.empty()) return std::move(value);
+        if (out) *out = error;
+        return std::nullopt;
+    }
 };
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -75,6 +82,18 @@ bool checkHeader(Reader& r, const json::Value& doc, std::string_view format, std
         return r.fail("version " + (ver.isNumber() ? detail::numberText(ver.asNumber()) : std::string("?")) + " is not supported (this engine reads version " +
                       std::to_string(kVersion) + ")");
     return true;
+}
+
+// Both kinds of file are one JSON object under a format header.
+std::optional<json::Value> readDocument(Reader& r, std::string_view text, std::string_view format, std::string_view what) {
+    json::ParseError perr;
+    std::optional<json::Value> doc = json::parse(text, &perr);
+    if (!doc) {
+        r.fail("not valid JSON: " + perr.text());
+        return std::nullopt;
+    }
+    if (!checkHeader(r, *doc, format, what)) return std::nullopt;
+    return doc;
 }
 
 // Keys are [time, values...]: times start at 0 or later and never go back.
@@ -179,20 +198,11 @@ auto sample(const std::vector<Key>& keys, float t, Get get) {
 // ---------------------------------------------------------------- skeleton
 
 std::optional<SkeletonData> SkeletonData::parse(std::string_view text, std::string* error) {
-    json::ParseError perr;
-    std::optional<json::Value> doc = json::parse(text, &perr);
-    if (!doc) {
-        if (error) *error = "not valid JSON: " + perr.text();
-        return std::nullopt;
-    }
     Reader r;
     SkeletonData sk;
-    auto done = [&](bool ok) -> std::optional<SkeletonData> {
-        if (ok && r.error.empty()) return sk;
-        if (error) *error = r.error;
-        return std::nullopt;
-    };
-    if (!checkHeader(r, *doc, kSkeletonFormat, "skeleton")) return done(false);
+    auto done = [&](bool ok) { return r.finish(ok, sk, error); };
+    const std::optional<json::Value> doc = readDocument(r, text, kSkeletonFormat, "skeleton");
+    if (!doc) return done(false);
     if (!readString(r, *doc, "name", sk.name_, "skeleton", false)) return done(false);
 
     const json::Value& bones = (*doc)["bones"];
@@ -375,20 +385,11 @@ const AnimationData* SkeletonData::findAnimation(std::string_view name) const {
 // ---------------------------------------------------------------- atlas
 
 std::optional<AtlasData> AtlasData::parse(std::string_view text, std::string* error) {
-    json::ParseError perr;
-    std::optional<json::Value> doc = json::parse(text, &perr);
-    if (!doc) {
-        if (error) *error = "not valid JSON: " + perr.text();
-        return std::nullopt;
-    }
     Reader r;
     AtlasData at;
-    auto done = [&](bool ok) -> std::optional<AtlasData> {
-        if (ok && r.error.empty()) return at;
-        if (error) *error = r.error;
-        return std::nullopt;
-    };
-    if (!checkHeader(r, *doc, kAtlasFormat, "atlas")) return done(false);
+    auto done = [&](bool ok) { return r.finish(ok, at, error); };
+    const std::optional<json::Value> doc = readDocument(r, text, kAtlasFormat, "atlas");
+    if (!doc) return done(false);
     const json::Value& pages = (*doc)["pages"];
     if (!pages.isArray() || pages.size() == 0) return done(r.fail("\"pages\" must list at least one page"));
     for (std::size_t p = 0; p < pages.size(); ++p) {
