@@ -12,6 +12,7 @@
 #   ZELVORA_BENCH_RUNS    runs of each frame size (default 1)
 #   SDL_RENDER_DRIVER     SDL's drawing (default software, as the window tests; opengl for Mesa's)
 #   ZELVORA_SDL_SCALES=1  the whole frame uploaded and scaled by SDL, as the window once did
+#   ZELVORA_SCALE_HELPERS threads besides the main one that share the scaling (default: a few)
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 zelvora="${1:-$here/../build/release/zelvora}"
@@ -40,7 +41,7 @@ EOF
 export SDL_AUDIODRIVER=dummy
 export SDL_RENDER_DRIVER="${SDL_RENDER_DRIVER:-software}"
 export SDL_FRAMEBUFFER_ACCELERATION="${SDL_FRAMEBUFFER_ACCELERATION:-0}"
-echo "zelvora window on a ${screen} Xvfb screen, SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER}${ZELVORA_SDL_SCALES:+, ZELVORA_SDL_SCALES=$ZELVORA_SDL_SCALES}"
+echo "zelvora window on a ${screen} Xvfb screen, SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER}${ZELVORA_SDL_SCALES:+, ZELVORA_SDL_SCALES=$ZELVORA_SDL_SCALES}${ZELVORA_SCALE_HELPERS:+, ZELVORA_SCALE_HELPERS=$ZELVORA_SCALE_HELPERS}"
 printf '%-10s %-9s %-13s %6s %11s %8s %7s %7s %7s %7s %7s %7s\n' frame shown scene fps "late gaps" "work ms" logic draw scale compose present p95
 status=0
 for frame in $frames; do

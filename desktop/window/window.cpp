@@ -31,6 +31,7 @@
 #include <ctime>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -65,6 +66,24 @@ struct Screen {
     }
 };
 
+// Whether the renderer draws through an OpenGL that rasterises on the processor (Mesa's llvmpipe,
+// what a virtual display has). The window already scales the frame itself, so such a GL only adds
+// a texture upload and a read-back to each frame: 3 ms of a 1080 x 1920 frame's, where SDL's own
+// software drawing writes the window's pixels directly.
+bool drawsWithSoftwareGl(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString && SDL_GL_GetCurrentContext() ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string_view gl(reinterpret_cast<const char*>(name));
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (gl.find(cpu) != std::string_view::npos) return true;
+    return false;
+}
+
 bool openScreen(Screen& s, int frameW, int frameH, std::string& why) {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
@@ -78,6 +97,14 @@ bool openScreen(Screen& s, int frameW, int frameH, std::string& why) {
     // Everything is copied pixel for pixel (the window scales the frame itself), so no filter.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // A driver named in SDL_RENDER_DRIVER is kept, whatever it draws with.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (s.renderer && !(asked && *asked) && drawsWithSoftwareGl(s.renderer)) {
+        SDL_DestroyRenderer(s.renderer);
+        s.renderer = nullptr;
+        // Nor through that GL for the window's own pixels: X11's shared memory takes them.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!s.renderer) {
         why = std::string("SDL cannot draw into the window: ") + SDL_GetError();
@@ -325,7 +352,11 @@ private:
     std::optional<HostView> view_;
     std::unique_ptr<zel::SoftwareRenderer> renderer_;
     std::optional<TimedRenderer> timedRenderer_;
-    FrameScaler scaler_{RowWorkers::forThisMachine()};
+    // A few threads share the scaling (ZELVORA_SCALE_HELPERS=N sets how many besides this one).
+    FrameScaler scaler_{[] {
+        const char* v = std::getenv("ZELVORA_SCALE_HELPERS");
+        return v && *v ? std::clamp(std::atoi(v), 0, 16) : RowWorkers::forThisMachine();
+    }()};
     // The whole frame uploaded and scaled by SDL instead, as the window once did: only to compare
     // against (ZELVORA_SDL_SCALES=1).
     const bool sdlScales_ = [] {
@@ -644,8 +675,11 @@ SDL_Texture* WindowRun::uploadShown(const PixelRect& place) {
     if ((place.w == renderer_->width() && place.h == renderer_->height()) || sdlScales_) return uploadFull();
     if (!screen_.shown || screen_.shownW != place.w || screen_.shownH != place.h) {
         if (screen_.shown) SDL_DestroyTexture(screen_.shown);
-        screen_.shown = SDL_CreateTexture(screen_.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          place.w, place.h);
+        // The frame is opaque, so where the window's pixels are 32-bit RGB with no alpha the same
+        // words can say so: SDL's software drawing then copies rows rather than converting pixels.
+        const Uint32 format = SDL_GetWindowPixelFormat(screen_.window) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
+                                                                                                : SDL_PIXELFORMAT_ARGB8888;
+        screen_.shown = SDL_CreateTexture(screen_.renderer, format, SDL_TEXTUREACCESS_STREAMING, place.w, place.h);
         screen_.shownW = place.w;
         screen_.shownH = place.h;
         if (screen_.shown) SDL_SetTextureBlendMode(screen_.shown, SDL_BLENDMODE_NONE);
