@@ -10,7 +10,8 @@
 #   ZELVORA_BENCH_FRAMES  frame sizes to run (default "1080x1920 768x1024")
 #   ZELVORA_BENCH_SCREEN  the virtual screen (default 1280x1024x24)
 #   ZELVORA_BENCH_RUNS    runs of each frame size (default 1)
-#   SDL_RENDER_DRIVER     SDL's drawing (default software, as the window tests; opengl for Mesa's)
+#   SDL_RENDER_DRIVER     SDL's drawing (default software, as the window tests; opengl for Mesa's;
+#                         auto: what zelvora chooses when nothing is named)
 #   ZELVORA_SDL_SCALES=1  the whole frame uploaded and scaled by SDL, as the window once did
 #   ZELVORA_SCALE_HELPERS threads besides the main one that share the scaling (default: a few)
 set -uo pipefail
@@ -39,9 +40,14 @@ wait 10
 EOF
 
 export SDL_AUDIODRIVER=dummy
-export SDL_RENDER_DRIVER="${SDL_RENDER_DRIVER:-software}"
-export SDL_FRAMEBUFFER_ACCELERATION="${SDL_FRAMEBUFFER_ACCELERATION:-0}"
-echo "zelvora window on a ${screen} Xvfb screen, SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER}${ZELVORA_SDL_SCALES:+, ZELVORA_SDL_SCALES=$ZELVORA_SDL_SCALES}${ZELVORA_SCALE_HELPERS:+, ZELVORA_SCALE_HELPERS=$ZELVORA_SCALE_HELPERS}"
+driver="${SDL_RENDER_DRIVER:-software}"
+if [ "$driver" = auto ]; then
+    unset SDL_RENDER_DRIVER
+else
+    export SDL_RENDER_DRIVER="$driver"
+    export SDL_FRAMEBUFFER_ACCELERATION="${SDL_FRAMEBUFFER_ACCELERATION:-0}"
+fi
+echo "zelvora window on a ${screen} Xvfb screen, SDL_RENDER_DRIVER=${driver}${ZELVORA_SDL_SCALES:+, ZELVORA_SDL_SCALES=$ZELVORA_SDL_SCALES}${ZELVORA_SCALE_HELPERS:+, ZELVORA_SCALE_HELPERS=$ZELVORA_SCALE_HELPERS}"
 printf '%-10s %-9s %-13s %6s %11s %8s %7s %7s %7s %7s %7s %7s\n' frame shown scene fps "late gaps" "work ms" logic draw scale compose present p95
 status=0
 for frame in $frames; do
