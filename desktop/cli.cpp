@@ -48,6 +48,8 @@ const char* const kUsage =
     "  --banner PX       the simulated host's bottom banner height (window default 100, headless 0)\n"
     "  --quit-after S    window: close after S seconds of wall-clock time\n"
     "  --final-shot FILE window: save a screenshot of the last frame when it closes\n"
+    "  --fps             window: when it closes, print the frame rate and where the frames' time went\n"
+    "                    (logic, drawing, scaling, composing, presenting), scene by scene\n"
     "  --record FILE     window: save the session as a script FILE (with --store: the starting store\n"
     "                    copied to FILE.store), which --headless --script FILE replays exactly\n"
     "  --replay FILE     window: play a recording (or any script) back for a person to watch\n"
@@ -99,6 +101,7 @@ struct Options {
     std::optional<int> banner;
     double quitAfter = 0;
     fs::path finalShot;
+    bool fps = false;
     std::optional<fs::path> checkAssets;
     std::optional<std::uint32_t> monkey;
     double minutes = 5;
@@ -151,6 +154,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (name == "--draw") {
             flag();
             o.draw = true;
+        } else if (name == "--fps") {
+            flag();
+            o.fps = true;
         } else if (name == "--no-video") {
             flag();
             o.noVideo = true;
@@ -324,6 +330,7 @@ std::optional<int> windowRun(Options& o, game::SessionOptions so, std::ostream& 
     wo.secondsGiven = o.secondsGiven;
     wo.shots = o.shots;
     if (!o.finalShot.empty()) wo.finalShot = shotPath(o, o.finalShot);
+    wo.printFps = o.fps;
     wo.recorder = recorder;
     wo.replay = replay;
     wo.replayName = replayName;

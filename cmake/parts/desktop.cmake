@@ -45,6 +45,9 @@ set(ZEL_DRIVER_SOURCES
   ${PROJECT_SOURCE_DIR}/desktop/record.cpp
   ${PROJECT_SOURCE_DIR}/desktop/script.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/effect_channels.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/window/frame_scaler.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/window/frame_stats.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/window/row_workers.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/host_view.cpp
   ${ZEL_DEMO_SOURCE})
 if(ZEL_HAVE_WINDOW)
@@ -59,6 +62,9 @@ else()
   list(APPEND ZEL_DRIVER_SOURCES ${PROJECT_SOURCE_DIR}/desktop/window/no_window.cpp)
 endif()
 zel_add_library(zelvora_driver STATIC ${ZEL_DRIVER_SOURCES})
+# Scales every shown frame: optimised in every build, or a Debug window spends a frame's time on it.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/desktop/window/frame_scaler.cpp
+                            PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>")
 zel_layer_headers(zelvora_driver PUBLIC desktop)
 target_link_libraries(zelvora_driver PUBLIC zelvora_harness zel_render)
 if(ZEL_HAVE_VIDEO)

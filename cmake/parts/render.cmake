@@ -38,4 +38,10 @@ if(ZEL_HAVE_RENDERER)
     PUBLIC ${PROJECT_SOURCE_DIR}/engine/render/include
     PRIVATE ${PROJECT_SOURCE_DIR}/engine/render/src)
   target_link_libraries(zel_render PUBLIC zel_engine PRIVATE PkgConfig::ZEL_RENDER_DEPS)
+  # The pixel loops run for every pixel of every frame: unoptimised, as a Debug build leaves them,
+  # a 1080 x 1920 frame of the level map took 13 ms to draw and the window fell below 60 frames a
+  # second. They are optimised in every build; the rest stays as the build type says.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/engine/render/src/blend_row.cpp
+                              ${PROJECT_SOURCE_DIR}/engine/render/src/canvas.cpp
+                              PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>")
 endif()

@@ -1,7 +1,10 @@
 #include "window.h"
 
+#include "frame_scaler.h"
+#include "frame_stats.h"
 #include "host_view.h"
 #include "mixer_audio.h"
+#include "row_workers.h"
 #ifdef ZELVORA_HAVE_VIDEO
 #include "mixer_video_sound.h"
 #endif
@@ -28,7 +31,9 @@
 #include <ctime>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace window {
@@ -47,17 +52,37 @@ struct SdlVideo {
 struct Screen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* frame = nullptr;    // the software renderer's framebuffer, uploaded every frame
+    SDL_Texture* frame = nullptr;    // the software renderer's framebuffer at its own size
+    SDL_Texture* shown = nullptr;    // the frame scaled to the size the window shows it at
     SDL_Texture* compose = nullptr;  // the device frame with the host on top, made for screenshots
-    int frameTexW = 0, frameTexH = 0;
+    int frameTexW = 0, frameTexH = 0, shownW = 0, shownH = 0;
 
     ~Screen() {
         if (frame) SDL_DestroyTexture(frame);
+        if (shown) SDL_DestroyTexture(shown);
         if (compose) SDL_DestroyTexture(compose);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
     }
 };
+
+// Whether the renderer draws through an OpenGL that rasterises on the processor (Mesa's llvmpipe,
+// what a virtual display has). The window already scales the frame itself, so such a GL only adds
+// a texture upload and a read-back to each frame: 3 ms of a 1080 x 1920 frame's, where SDL's own
+// software drawing writes the window's pixels directly.
+bool drawsWithSoftwareGl(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString && SDL_GL_GetCurrentContext() ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string_view gl(reinterpret_cast<const char*>(name));
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (gl.find(cpu) != std::string_view::npos) return true;
+    return false;
+}
 
 bool openScreen(Screen& s, int frameW, int frameH, std::string& why) {
     SDL_Rect usable{0, 0, 0, 0};
@@ -69,9 +94,17 @@ bool openScreen(Screen& s, int frameW, int frameH, std::string& why) {
         why = std::string("SDL cannot open a window: ") + SDL_GetError();
         return false;
     }
-    // Smooth scaling: the frame is nearly always shown smaller or larger than its own pixels.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // Everything is copied pixel for pixel (the window scales the frame itself), so no filter.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // A driver named in SDL_RENDER_DRIVER is kept, whatever it draws with.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (s.renderer && !(asked && *asked) && drawsWithSoftwareGl(s.renderer)) {
+        SDL_DestroyRenderer(s.renderer);
+        s.renderer = nullptr;
+        // Nor through that GL for the window's own pixels: X11's shared memory takes them.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!s.renderer) {
         why = std::string("SDL cannot draw into the window: ") + SDL_GetError();
@@ -82,39 +115,22 @@ bool openScreen(Screen& s, int frameW, int frameH, std::string& why) {
 
 // ---- Frame times ------------------------------------------------------------------------------
 
-// What a developer needs to know about pacing: how long a frame's work took, and whether frames
-// came every 1/60 s.
-class FrameStats {
+// Stands between the director and the software renderer and keeps how long its draws took, so a
+// frame's time splits into the game's logic and its drawing.
+class TimedRenderer : public zel::FrameRenderer {
 public:
-    void add(double stepMs, double showMs, double sinceLastMs) {
-        work_.push_back(stepMs + showMs);
-        step_ += stepMs;
-        show_ += showMs;
-        if (sinceLastMs > 0) intervals_.push_back(sinceLastMs);
+    explicit TimedRenderer(zel::SoftwareRenderer& inner) : inner_(inner) {}
+    void drawFrame(zel::Scene* running, zel::Scene* outgoing, float progress, const zel::Transition& t) override {
+        const auto begin = std::chrono::steady_clock::now();
+        inner_.drawFrame(running, outgoing, progress, t);
+        ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     }
-    std::string summary(double budgetMs) const {
-        if (work_.empty()) return "no frames drawn";
-        std::vector<double> w = work_;
-        std::sort(w.begin(), w.end());
-        double sum = 0, late = 0;
-        for (double v : w) sum += v;
-        for (double v : intervals_) late += v > budgetMs * 1.5 ? 1 : 0;
-        double intervalSum = 0;
-        for (double v : intervals_) intervalSum += v;
-        char buf[256];
-        std::snprintf(buf, sizeof buf,
-                      "frame time: %zu frames drawn, %.1f fps; work per frame %.2f ms mean (game and drawing %.2f, "
-                      "showing %.2f), %.2f ms 95th percentile, %.2f ms slowest; %d of %zu gaps over 1.5 frames",
-                      w.size(), intervals_.empty() ? 0.0 : 1000.0 * static_cast<double>(intervals_.size()) / intervalSum,
-                      sum / static_cast<double>(w.size()), step_ / static_cast<double>(w.size()),
-                      show_ / static_cast<double>(w.size()), w[w.size() * 95 / 100], w.back(), static_cast<int>(late),
-                      intervals_.size());
-        return buf;
-    }
+    // The time drawn since the last call.
+    double takeMs() { return std::exchange(ms_, 0.0); }
 
 private:
-    std::vector<double> work_, intervals_;
-    double step_ = 0, show_ = 0;
+    zel::SoftwareRenderer& inner_;
+    double ms_ = 0;
 };
 
 double msBetween(Clock::time_point a, Clock::time_point b) {
@@ -304,10 +320,11 @@ private:
     void stepGame(int due);
 
     // The picture: the game's frame, then the host on top, wherever the frame is shown.
-    void uploadFrame();
-    void compose(const PixelRect& place);
+    SDL_Texture* uploadFull();
+    SDL_Texture* uploadShown(const PixelRect& place);
+    void compose(const PixelRect& place, SDL_Texture* frame);
     void takeShot(const fs::path& file);
-    void present();
+    void present(FrameTimes& times);
     void finish();
 
     double wall() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
@@ -334,6 +351,18 @@ private:
     std::shared_ptr<MixerAudioBackend> audio_;
     std::optional<HostView> view_;
     std::unique_ptr<zel::SoftwareRenderer> renderer_;
+    std::optional<TimedRenderer> timedRenderer_;
+    // A few threads share the scaling (ZELVORA_SCALE_HELPERS=N sets how many besides this one).
+    FrameScaler scaler_{[] {
+        const char* v = std::getenv("ZELVORA_SCALE_HELPERS");
+        return v && *v ? std::clamp(std::atoi(v), 0, 16) : RowWorkers::forThisMachine();
+    }()};
+    // The whole frame uploaded and scaled by SDL instead, as the window once did: only to compare
+    // against (ZELVORA_SDL_SCALES=1).
+    const bool sdlScales_ = [] {
+        const char* v = std::getenv("ZELVORA_SDL_SCALES");
+        return v && *v && std::string(v) != "0";
+    }();
     std::optional<game::Session> session_;
     zel::Director* director_ = zel::Director::getInstance();
     zel::ui::TextInput& typing_ = zel::ui::TextInput::instance();
@@ -456,6 +485,7 @@ void WindowRun::startGame(game::SessionOptions so) {
 
     // Before the launch, so the labels the first screen makes are measured with the real fonts.
     renderer_ = std::make_unique<zel::SoftwareRenderer>();
+    timedRenderer_.emplace(*renderer_);
     SDL_StopTextInput();
     typing_.setKeyboardListener([](bool open) { open ? SDL_StartTextInput() : SDL_StopTextInput(); });
 
@@ -604,7 +634,7 @@ int WindowRun::framesDue(Clock::time_point now) {
 void WindowRun::stepGame(int due) {
     for (int i = 0; i < due; ++i) {
         // Frames that are caught up on are not shown, so they are not drawn either.
-        director_->setRenderer(i + 1 == due ? renderer_.get() : nullptr);
+        director_->setRenderer(i + 1 == due ? &*timedRenderer_ : nullptr);
         if (replay_ && !feedReplay()) {
             zel::logDebug("replay: the recording is over");
             quit_ = true;
@@ -618,25 +648,57 @@ void WindowRun::stepGame(int due) {
 
 // ---- The picture ------------------------------------------------------------------------------
 
-void WindowRun::uploadFrame() {
-    if (renderer_->width() <= 0) return;
+SDL_Texture* WindowRun::uploadFull() {
+    if (renderer_->width() <= 0) return nullptr;
     if (!screen_.frame || screen_.frameTexW != renderer_->width() || screen_.frameTexH != renderer_->height()) {
         if (screen_.frame) SDL_DestroyTexture(screen_.frame);
         screen_.frame = SDL_CreateTexture(screen_.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                           renderer_->width(), renderer_->height());
         screen_.frameTexW = renderer_->width();
         screen_.frameTexH = renderer_->height();
-        if (screen_.frame) SDL_SetTextureBlendMode(screen_.frame, SDL_BLENDMODE_NONE);
-        else err_ << "zelvora: the frame cannot be shown: " << SDL_GetError() << '\n';
+        if (screen_.frame) {
+            SDL_SetTextureBlendMode(screen_.frame, SDL_BLENDMODE_NONE);
+            if (sdlScales_) SDL_SetTextureScaleMode(screen_.frame, SDL_ScaleModeLinear);
+        } else {
+            err_ << "zelvora: the frame cannot be shown: " << SDL_GetError() << '\n';
+        }
     }
     if (screen_.frame)
         SDL_UpdateTexture(screen_.frame, nullptr, renderer_->pixels(), static_cast<int>(renderer_->strideBytes()));
+    return screen_.frame;
 }
 
-void WindowRun::compose(const PixelRect& place) {
+// SDL took 3 ms a frame to take in a whole 1080 x 1920 frame and scale it down; scaled here, on a
+// few threads, the window hands SDL only the pixels it shows, to copy as they are.
+SDL_Texture* WindowRun::uploadShown(const PixelRect& place) {
+    if (renderer_->width() <= 0 || place.w <= 0 || place.h <= 0) return nullptr;
+    if ((place.w == renderer_->width() && place.h == renderer_->height()) || sdlScales_) return uploadFull();
+    if (!screen_.shown || screen_.shownW != place.w || screen_.shownH != place.h) {
+        if (screen_.shown) SDL_DestroyTexture(screen_.shown);
+        // The frame is opaque, so where the window's pixels are 32-bit RGB with no alpha the same
+        // words can say so: SDL's software drawing then copies rows rather than converting pixels.
+        const Uint32 format = SDL_GetWindowPixelFormat(screen_.window) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
+                                                                                                : SDL_PIXELFORMAT_ARGB8888;
+        screen_.shown = SDL_CreateTexture(screen_.renderer, format, SDL_TEXTUREACCESS_STREAMING, place.w, place.h);
+        screen_.shownW = place.w;
+        screen_.shownH = place.h;
+        if (screen_.shown) SDL_SetTextureBlendMode(screen_.shown, SDL_BLENDMODE_NONE);
+        else err_ << "zelvora: the frame cannot be shown: " << SDL_GetError() << '\n';
+    }
+    if (!screen_.shown) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(screen_.shown, nullptr, &pixels, &pitch) != 0) return nullptr;
+    scaler_.scale(renderer_->pixels(), renderer_->width(), renderer_->height(), renderer_->strideBytes(),
+                  static_cast<std::uint32_t*>(pixels), place.w, place.h, static_cast<std::size_t>(pitch));
+    SDL_UnlockTexture(screen_.shown);
+    return screen_.shown;
+}
+
+void WindowRun::compose(const PixelRect& place, SDL_Texture* frame) {
     Painter painter{screen_.renderer, *text_, place, W, H};
     SDL_Rect dst{place.x, place.y, place.w, place.h};
-    if (screen_.frame) SDL_RenderCopy(screen_.renderer, screen_.frame, nullptr, &dst);
+    if (frame) SDL_RenderCopy(screen_.renderer, frame, nullptr, &dst);
     drawHost(painter, *view_);
 }
 
@@ -650,7 +712,7 @@ void WindowRun::takeShot(const fs::path& file) {
         failure = SDL_GetError();
     } else {
         SDL_SetRenderTarget(screen_.renderer, screen_.compose);
-        compose({0, 0, W, H});
+        compose({0, 0, W, H}, uploadFull());
         saved = saveComposed(screen_.renderer, W, H, file, failure);
         SDL_SetRenderTarget(screen_.renderer, nullptr);
     }
@@ -663,14 +725,30 @@ void WindowRun::takeShot(const fs::path& file) {
     }
 }
 
-void WindowRun::present() {
-    SDL_SetRenderDrawBlendMode(screen_.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(screen_.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(screen_.renderer);
+void WindowRun::present(FrameTimes& times) {
+    const auto begin = Clock::now();
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(screen_.renderer, &ow, &oh);
-    compose(fitFrame(ow, oh, W, H));
+    const PixelRect place = fitFrame(ow, oh, W, H);
+    SDL_Texture* frame = uploadShown(place);
+    const auto scaled = Clock::now();
+    // Black bars where the frame does not reach; the frame covers the rest.
+    SDL_SetRenderDrawBlendMode(screen_.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(screen_.renderer, 0, 0, 0, 255);
+    if (!frame) {
+        SDL_RenderClear(screen_.renderer);
+    } else {
+        const SDL_Rect bars[] = {{0, 0, place.x, oh}, {place.x + place.w, 0, ow - place.x - place.w, oh},
+                                 {0, 0, ow, place.y}, {0, place.y + place.h, ow, oh - place.y - place.h}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(screen_.renderer, &bar);
+    }
+    compose(place, frame);
+    const auto composed = Clock::now();
     SDL_RenderPresent(screen_.renderer);
+    times.scale = msBetween(begin, scaled);
+    times.compose = msBetween(scaled, composed);
+    times.present = msBetween(composed, Clock::now());
 }
 
 // ---- The frame loop ---------------------------------------------------------------------------
@@ -694,22 +772,24 @@ int WindowRun::loop() {
         const int due = framesDue(workStart);
         if (due == 0) continue;
         stepGame(due);
-        const auto stepped = Clock::now();
         view_->tick();
         // A video's reports land before the next frame, so a recording can say which one.
         session_->host().joinRewardThreads();
         if (view_->blocksGame()) liftFinger();
-        uploadFrame();
+        FrameTimes times;
+        times.draw = timedRenderer_->takeMs();
+        times.logic = std::max(0.0, msBetween(workStart, Clock::now()) - times.draw);
 
         const bool lastFrame = view_->quitRequested() || (wo_.quitAfter > 0 && wall() >= wo_.quitAfter);
         if (shotAsked_ || (lastFrame && !wo_.finalShot.empty())) {
             takeShot(shotAsked_ ? newShotName(wo_) : wo_.finalShot);
             shotAsked_ = false;
         }
-        present();
+        present(times);
 
         const auto presented = Clock::now();
-        stats_.add(msBetween(workStart, stepped), msBetween(stepped, presented),
+        const zel::Scene* scene = director_->getRunningScene();
+        stats_.add(scene ? scene->screenClassName() : "no scene", times,
                    lastPresent_ == Clock::time_point{} ? 0 : msBetween(lastPresent_, presented));
         lastPresent_ = presented;
         if (lastFrame) quit_ = true;
@@ -719,7 +799,16 @@ int WindowRun::loop() {
 }
 
 void WindowRun::finish() {
-    say(stats_.summary(director_->getAnimationInterval() * 1000.0));
+    const double budgetMs = director_->getAnimationInterval() * 1000.0;
+    say(stats_.summary(budgetMs));
+    if (wo_.printFps) {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(screen_.renderer, &ow, &oh);
+        const PixelRect place = fitFrame(ow, oh, W, H);
+        err_ << "zelvora: frame rate by scene, the " << W << 'x' << H << " frame shown at " << place.w << 'x' << place.h
+             << " in a " << ow << 'x' << oh << " window drawn with " << drawnWith_ << ":\n"
+             << stats_.table(budgetMs);
+    }
     if (recorder_) recorder_->finish();
     typing_.setKeyboardListener(nullptr);
     director_->setRenderer(nullptr);

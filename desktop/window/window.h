@@ -26,6 +26,7 @@ struct WindowOptions {
     bool secondsGiven = false;    // --seconds was given, which a window does not heed
     std::filesystem::path shots;  // F12 writes here; empty: the current folder
     std::filesystem::path finalShot;  // written from the last frame when the window closes
+    bool printFps = false;  // the frame rate and where each frame's time went, by scene, at the end
     record::Recorder* recorder = nullptr;  // told everything the session feeds the game
     // Played back in place of the mouse and keyboard; the window closes after its last line.
     const script::Script* replay = nullptr;
