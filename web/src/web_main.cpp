@@ -1,7 +1,7 @@
 // The game in a browser page: the session of the harness booted with the page's parts (sound
 // through WebAudio, the simulated host drawn by the page, the store in a file the page mirrors
 // into local storage), stepped by the page's animation frames and drawn by the software renderer
-// into a buffer the page puts on its canvas. The page (web/page/zelvora.js) calls the functions
+// into a buffer the page puts on its canvas. The page (web/page/page.js) calls the functions
 // below; they run on the browser's main thread only.
 #include "web_audio.h"
 

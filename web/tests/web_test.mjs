@@ -340,10 +340,9 @@ test('typing into the greeting card\'s name field: key by key, digits refused, B
   await page.waitForFunction(() => document.activeElement.id !== 'typing', { timeout: 2000 });
   await page.waitForFunction((x) => zelvora.tree().find((n) => n.file === 'Btn_Menu.png').box[0] > x + 100, { timeout: 3000 }, folded);
   assert.equal((await field()).text, 'Mir');
-  // Keys after that are the game's again: Escape is the back key.
+  // Keys after that are the game's again: Escape is the back key, which leaves the card.
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => zelvora.scene() !== 'card_view', { timeout: 5000, polling: 50 });
-  assert.equal((await field().catch(() => null))?.text ?? 'gone', 'gone');
+  await page.waitForFunction(() => zelvora.scene().startsWith('loading_add'), { timeout: 5000, polling: 50 });
   assert.deepEqual(page.problems, []);
   await page.evaluate(() => localStorage.clear());
   await page.close();
