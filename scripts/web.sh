@@ -7,7 +7,9 @@
 #
 # The libraries the renderer needs are cross-built with emcc from Debian's source packages into
 # build/web-deps/ once and kept there between builds.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails stops the script; say which, so a stop is never silent.
+trap 'printf "web: stopped at line %s: %s\n" "$LINENO" "$BASH_COMMAND" >&2' ERR
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -28,15 +30,21 @@ need_packages() {
 }
 
 # apt-get source needs deb-src lines; where there are none they are added for the same mirror and
-# suites the binary lines use.
+# suites the binary lines of the main archive use: those of debian.sources (cloud images), else
+# of the one-line /etc/apt/sources.list (the installer's), else Debian's own mirror.
 ensure_sources() {
     if apt-get source --print-uris zlib >/dev/null 2>&1; then return; fi
     [[ $(id -u) -eq 0 ]] || die "apt-get source needs deb-src lines in /etc/apt/sources.list.d (run once as root)"
     local list=/etc/apt/sources.list.d/zelvora-web-src.sources
-    local uri suites
-    uri=$(grep -h '^URIs:' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1 | awk '{print $2}')
-    suites=$(grep -h '^Suites:' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1 | cut -d' ' -f2-)
-    [[ -n "$uri" ]] || { uri=http://deb.debian.org/debian; suites="bookworm bookworm-updates"; }
+    local uri="" suites="" deb822=/etc/apt/sources.list.d/debian.sources oneline=/etc/apt/sources.list
+    if [[ -f "$deb822" ]]; then
+        uri=$(awk '/^URIs:/ {print $2; exit}' "$deb822")
+        suites=$(awk '/^Suites:/ {$1 = ""; print substr($0, 2); exit}' "$deb822")
+    elif [[ -f "$oneline" ]]; then
+        uri=$(sed -E 's/\[[^]]*\]//' "$oneline" | awk '$1 == "deb" && $2 !~ /security/ {print $2; exit}')
+        suites=$(sed -E 's/\[[^]]*\]//' "$oneline" | awk -v u="$uri" '$1 == "deb" && $2 == u {printf "%s%s", sep, $3; sep = " "}')
+    fi
+    [[ -n "$uri" && -n "$suites" ]] || { uri=http://deb.debian.org/debian; suites="bookworm bookworm-updates"; }
     say "adding deb-src lines for $uri ($suites) to $list"
     cat > "$list" <<SRC
 Types: deb-src
