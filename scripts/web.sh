@@ -2,11 +2,14 @@
 # The game in a browser. `bash scripts/web.sh` builds it for the web into build/web/ (the page,
 # the WebAssembly module and the asset pack laid out for fetching) and serves it on a loopback
 # port; `bash scripts/web.sh build` only builds; `bash scripts/web.sh test` builds and runs the
-# web suite in headless Chromium; `bash scripts/web.sh serve` serves what was built.
+# web suite in headless Chromium; `bash scripts/web.sh bench` measures how fast the page draws
+# against the optimised native program; `bash scripts/web.sh serve` serves what was built.
 #
 # The libraries the renderer needs are cross-built with emcc from Debian's source packages into
 # build/web-deps/ once and kept there between builds.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails stops the script; say which, so a stop is never silent.
+trap 'printf "web: stopped at line %s: %s\n" "$LINENO" "$BASH_COMMAND" >&2' ERR
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -27,15 +30,21 @@ need_packages() {
 }
 
 # apt-get source needs deb-src lines; where there are none they are added for the same mirror and
-# suites the binary lines use.
+# suites the binary lines of the main archive use: those of debian.sources (cloud images), else
+# of the one-line /etc/apt/sources.list (the installer's), else Debian's own mirror.
 ensure_sources() {
     if apt-get source --print-uris zlib >/dev/null 2>&1; then return; fi
     [[ $(id -u) -eq 0 ]] || die "apt-get source needs deb-src lines in /etc/apt/sources.list.d (run once as root)"
     local list=/etc/apt/sources.list.d/zelvora-web-src.sources
-    local uri suites
-    uri=$(grep -h '^URIs:' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1 | awk '{print $2}')
-    suites=$(grep -h '^Suites:' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1 | cut -d' ' -f2-)
-    [[ -n "$uri" ]] || { uri=http://deb.debian.org/debian; suites="bookworm bookworm-updates"; }
+    local uri="" suites="" deb822=/etc/apt/sources.list.d/debian.sources oneline=/etc/apt/sources.list
+    if [[ -f "$deb822" ]]; then
+        uri=$(awk '/^URIs:/ {print $2; exit}' "$deb822")
+        suites=$(awk '/^Suites:/ {$1 = ""; print substr($0, 2); exit}' "$deb822")
+    elif [[ -f "$oneline" ]]; then
+        uri=$(sed -E 's/\[[^]]*\]//' "$oneline" | awk '$1 == "deb" && $2 !~ /security/ {print $2; exit}')
+        suites=$(sed -E 's/\[[^]]*\]//' "$oneline" | awk -v u="$uri" '$1 == "deb" && $2 == u {printf "%s%s", sep, $3; sep = " "}')
+    fi
+    [[ -n "$uri" && -n "$suites" ]] || { uri=http://deb.debian.org/debian; suites="bookworm bookworm-updates"; }
     say "adding deb-src lines for $uri ($suites) to $list"
     cat > "$list" <<SRC
 Types: deb-src
@@ -151,15 +160,25 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # ---- The module and the page ------------------------------------------------------------------
 
+# A native build of preset $1 and targets $2...; its output goes to build/web/native-$1.log, the
+# end of which is shown when it fails.
+native() {
+    local preset="$1" log="$out/native-$1.log"
+    shift
+    mkdir -p "$out"
+    { cmake --preset "$preset" && cmake --build --preset "$preset" -j"$jobs" --target "$@"; } >"$log" 2>&1 ||
+        { tail -30 "$log" >&2; die "the native $preset build failed: $log"; }
+}
+
 # The native program and the stand-in pack it plays on: the page serves the same pack, and the
 # web suite compares the page's event logs with the native program's.
 build_native() {
     say "native build (the asset pack and zelvora, build/dev)"
-    cmake --preset dev >/dev/null
-    cmake --build --preset dev -j"$jobs" --target zelvora asset_pack >/dev/null
+    native dev zelvora asset_pack
 }
 
-build_module() {
+# A subshell: the cross build's pkg-config setting must not reach the native builds after it.
+build_module() (
     local prefix="$deps/prefix" cm="$out/cmake"
     say "module (emcc, $cm)"
     # The cross-built libraries only, never the build machine's.
@@ -172,7 +191,7 @@ build_module() {
     fi
     cmake --build "$cm" -j"$jobs" --target zelvora_web >"$out/build.log" 2>&1 ||
         { grep -E "error|Error" "$out/build.log" | head -30 >&2; die "build failed: $out/build.log"; }
-}
+)
 
 # build/web/: the page, the module, and the pack and manifest as files to fetch, with an index of
 # them (the module's file system lists every file from the start and fetches each when opened).
@@ -194,6 +213,25 @@ lay_out() {
     say "module: $(stat -c %s "$site/zelvora.wasm") bytes wasm, $(stat -c %s "$site/zelvora.js") bytes js; first screen: $(python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print(len(d['files']), 'files,', d['bytes'], 'bytes')" "$site/first.json")"
 }
 
+# What the web suite and the benchmark drive the browser with: puppeteer-core and what it needs,
+# from the npm registry, at the versions web/package-lock.json pins, in build/web/node (installed
+# again when the lock changes). npm comes from Debian where the machine has no npm of its own.
+need_suite() {
+    if ! command -v npm >/dev/null; then
+        source "$root/scripts/deps.sh"
+        zelvora_install_deps web/suite
+    fi
+    local dir="$out/node"
+    if ! cmp -s "$root/web/package-lock.json" "$dir/package-lock.json" || [[ ! -d "$dir/node_modules/puppeteer-core" ]]; then
+        say "installing the web suite's npm packages (web/package-lock.json) into $dir"
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        cp "$root/web/package.json" "$root/web/package-lock.json" "$dir/"
+        ( cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >"$dir/install.log" 2>&1 ) ||
+            { tail -20 "$dir/install.log" >&2; die "npm ci failed: $dir/install.log"; }
+    fi
+}
+
 serve() {
     say "serving $out/site"
     exec node "$root/web/tools/serve.mjs" "$out/site" "${WEB_PORT:-8029}"
@@ -206,19 +244,18 @@ case "$mode" in
     build) build_all ;;
     serve) serve ;;
     serve-built) build_all; serve ;;
-    test)
+    test | bench)
         build_all
-        # The browser is driven by puppeteer-core from the npm registry, kept beside the build.
-        command -v npm >/dev/null || die "npm is missing (Debian: apt-get install -y npm)"
-        if [[ ! -d "$out/node/node_modules/puppeteer-core" ]]; then
-            say "installing puppeteer-core (npm) into $out/node"
-            mkdir -p "$out/node"
-            ( cd "$out/node" && npm install --no-audit --no-fund --loglevel=error puppeteer-core@26 >/dev/null )
-        fi
+        need_suite
         # The optimised native program, which the page's speed is measured against.
         say "native optimised build (zelvora, build/release)"
-        cmake --preset release >/dev/null && cmake --build --preset release -j"$jobs" --target zelvora >/dev/null
-        node --no-experimental-fetch --test-reporter=tap "$root/web/tests/web_test.mjs" "$out/site" \
-            "$root/build/dev/zelvora" "$root/build/release/zelvora" ;;
-    *) die "unknown mode '$mode' (build, serve, test)" ;;
+        native release zelvora
+        if [[ "$mode" == test ]]; then
+            node --no-experimental-fetch --test-reporter=tap "$root/web/tests/web_test.mjs" "$out/site" \
+                "$root/build/dev/zelvora"
+        else
+            node --no-experimental-fetch "$root/web/bench/frame_speed.mjs" "$out/site" "$root/build/release/zelvora" \
+                "$root/build/dev/assets/pack"
+        fi ;;
+    *) die "unknown mode '$mode' (build, serve, test, bench)" ;;
 esac

@@ -23,10 +23,18 @@
   let mount = '';        // where the module's file system has the pack
   let running = false;   // the game is started and stepped
   let place = { x: 0, y: 0, w: W, h: H };  // the frame's rectangle in CSS pixels
+  const LOG_KEPT = 20000;  // records of the event log the hook keeps, the newest
   const hook = {
     ready: false, failed: null, seed: null, frames: 0, firstScreenMs: 0, loadedAhead: 0,
-    videoEvents: [], links: [], storeProblems: [], frameMs: [],
+    videoEvents: [], links: [], storeProblems: [],
+    // Milliseconds of each of the last 600 animation frames that ran the game: all of it, and its
+    // parts (the game's frames with the drawing, the picture put on the canvas, the host drawn
+    // over it and the videos followed).
+    frameMs: [], frameParts: { game: [], picture: [], host: [] },
     sound: { effects: 0, music: 0, unplayable: 0 },  // sounds the browser started, files it could not
+    // The running game's event log (as the native program prints it, one object a record),
+    // from its start; a new game (zelvora.run, a reload) starts a new one.
+    log: [],
   };
 
   // A file of the pack's index (a path under its mount) as an address of the server.
@@ -152,7 +160,9 @@
     const seed = params.has('seed') ? Number(params.get('seed')) : -1;
     const banner = params.has('banner') ? Number(params.get('banner')) : 100;
     const file = storeIn();
+    hook.log = [];
     hook.seed = m.ccall('zw_start', 'number', ['number', 'number', 'number', 'number', 'string'], [W, H, banner, seed, file]);
+    takeLog();
     storeOut();
     running = true;
     next = null;
@@ -176,13 +186,27 @@
       const t0 = performance.now();
       const quit = m.ccall('zw_frames', 'number', ['number'], [due]);
       hook.frames += due;
-      draw();
-      hook.frameMs.push(performance.now() - t0);
-      if (hook.frameMs.length > 600) hook.frameMs.shift();
+      const t1 = performance.now();
+      const t2 = draw();
+      const t3 = performance.now();
+      keep(hook.frameMs, t3 - t0);
+      keep(hook.frameParts.game, t1 - t0);
+      keep(hook.frameParts.picture, t2 - t1);
+      keep(hook.frameParts.host, t3 - t2);
+      takeLog();
       storeOut();
       if (quit) { quitGame(); return; }
     }
     requestAnimationFrame(tick);
+  }
+
+  const keep = (list, v) => { list.push(v); if (list.length > 600) list.shift(); };
+
+  function takeLog() {
+    const text = m.ccall('zw_events', 'string', [], []);
+    if (!text) return;
+    for (const line of text.split('\n')) if (line) hook.log.push(JSON.parse(line));
+    if (hook.log.length > LOG_KEPT) hook.log.splice(0, hook.log.length - LOG_KEPT);
   }
 
   function quitGame() {
@@ -209,6 +233,8 @@
   window.addEventListener('resize', fit);
   fit();
 
+  // The frame goes from the module's memory to the canvas in one copy: an ImageData over the
+  // module's own bytes (no copy), put on the canvas. Returns when the picture was put.
   function draw() {
     const ptr = m.ccall('zw_pixels', 'number', [], []);
     if (ptr) {
@@ -216,8 +242,10 @@
       if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
       ctx.putImageData(new ImageData(new Uint8ClampedArray(m.HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
     }
+    const put = performance.now();
     drawHost(JSON.parse(m.ccall('zw_host', 'string', [], [])));
     followVideos(JSON.parse(m.ccall('zw_videos', 'string', [], [])));
+    return put;
   }
 
   // The simulated host as the desktop window draws it.
@@ -418,31 +446,41 @@
     const x = (e.clientX - place.x) * W / place.w, y = (e.clientY - place.y) * H / place.h;
     return [Math.min(Math.max(x, 0), W), Math.min(Math.max(y, 0), H)];
   }
-  const touches = new Map();  // pointer id → the game's touch id
+  // Every finger on the glass is a pointer of its own, and a touch of the game's: the game's
+  // touch ids are never reused, and each touch is labelled with the lowest finger number not
+  // down (0..9; the mouse is finger 0), as the event log names fingers.
+  const FINGERS = 10;
+  const touches = new Map();  // pointer id → {id: the game's touch id, finger}
   let nextTouch = 1;
+  const touch = (phase, t, x, y) => m.ccall('zw_touch', null, ['number', 'number', 'number', 'number', 'number'], [phase, t.id, t.finger, x, y]);
   canvas.addEventListener('pointerdown', (e) => {
     if (!running || (e.pointerType === 'mouse' && e.button !== 0)) return;
     e.preventDefault();
+    if (touches.has(e.pointerId)) return;
+    const down = new Set([...touches.values()].map((t) => t.finger));
+    let finger = 0;
+    while (down.has(finger)) finger++;
+    if (finger >= FINGERS) return;
     canvas.setPointerCapture(e.pointerId);
-    const id = nextTouch++;
-    touches.set(e.pointerId, id);
+    const t = { id: nextTouch++, finger };
+    touches.set(e.pointerId, t);
     const [x, y] = toView(e);
-    m.ccall('zw_touch', null, ['number', 'number', 'number', 'number'], [0, id, x, y]);
+    touch(0, t, x, y);
   });
   canvas.addEventListener('pointermove', (e) => {
-    const id = touches.get(e.pointerId);
-    if (!running || id === undefined) return;
+    const t = touches.get(e.pointerId);
+    if (!running || t === undefined) return;
     const [x, y] = toView(e);
-    m.ccall('zw_touch', null, ['number', 'number', 'number', 'number'], [1, id, x, y]);
+    touch(1, t, x, y);
   });
   for (const [type, phase] of [['pointerup', 2], ['pointercancel', 3]]) {
     canvas.addEventListener(type, (e) => {
-      const id = touches.get(e.pointerId);
-      if (id === undefined) return;
+      const t = touches.get(e.pointerId);
+      if (t === undefined) return;
       touches.delete(e.pointerId);
       if (!running) return;
       const [x, y] = toView(e);
-      m.ccall('zw_touch', null, ['number', 'number', 'number', 'number'], [phase, id, x, y]);
+      touch(phase, t, x, y);
     });
   }
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -480,7 +518,7 @@
 
   document.addEventListener('visibilitychange', () => {
     if (!running) return;
-    for (const [, id] of touches) m.ccall('zw_touch', null, ['number', 'number', 'number', 'number'], [3, id, 0, 0]);
+    for (const [, t] of touches) touch(3, t, 0, 0);
     touches.clear();
     m.ccall('zw_visibility', null, ['number'], [document.hidden ? 0 : 1]);
     next = null;  // time in the background is not owed to the game
@@ -505,6 +543,9 @@
       if (!b) return null;
       return { x: place.x + b[0] * place.w / W, y: place.y + b[1] * place.h / H, w: b[2] * place.w / W, h: b[3] * place.h / H };
     },
+    // The running scene's tree, parents before children, as the driver's `tree` line logs it:
+    // {id, parent, class, file, box (design coordinates), text, shown, ...} a node.
+    tree: () => m.ccall('zw_tree', 'string', [], []).split('\n').filter((l) => l).map((l) => JSON.parse(l)),
     // The store as the game holds it, and local storage's copy of it.
     gameStore: () => JSON.parse(m.ccall('zw_store', 'string', [], [])),
     store: () => { const ls = storage(); return ls ? ls.getItem(STORE_KEY) : null; },
@@ -524,6 +565,21 @@
       return Promise.resolve({ status, log, ms });
     },
     opened: () => (m ? m.zelOpened.slice() : []),
+    // A file of the module's own file system (a run's `shot`, say) as base64, null when none.
+    file(path) {
+      let bytes;
+      try { bytes = m.FS.readFile(path); } catch (e) { return null; }
+      return btoa(bytesToText(bytes));
+    },
+    // For measuring: runs `n` of the game's frames at once, each drawn (not put on the canvas),
+    // and returns the milliseconds they took. The game's clock runs ahead of the page's meanwhile.
+    timeFrames(n) {
+      const t0 = performance.now();
+      for (let i = 0; i < n; ++i) m.ccall('zw_frames', 'number', ['number'], [1]);
+      const ms = performance.now() - t0;
+      hook.frames += n;
+      return ms;
+    },
   });
 
   load().catch(failed);

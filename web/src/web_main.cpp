@@ -1,7 +1,7 @@
 // The game in a browser page: the session of the harness booted with the page's parts (sound
 // through WebAudio, the simulated host drawn by the page, the store in a file the page mirrors
 // into local storage), stepped by the page's animation frames and drawn by the software renderer
-// into a buffer the page puts on its canvas. The page (web/page/zelvora.js) calls the functions
+// into a buffer the page puts on its canvas. The page (web/page/page.js) calls the functions
 // below; they run on the browser's main thread only.
 #include "web_audio.h"
 
@@ -20,6 +20,7 @@
 #include "zelvora/build_settings.h"
 
 #include <emscripten/emscripten.h>
+#include <wasm_simd128.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,9 +72,12 @@ void appendRect(std::string& out, const char* name, const window::PixelRect& r) 
 }
 
 // One game on the page. Members go in reverse: the session first, which may still call the host
-// (through the view) and play sounds while its screens are torn down.
+// (through the view), play sounds and log while its screens are torn down.
 struct Page {
     int W = 768, H = 1024;
+    // The event log's lines since the page last took them (zw_events): kept here, not in the
+    // log's memory, so a long game holds only what the page has not read yet.
+    std::ostringstream events;
     std::shared_ptr<web::WebAudioBackend> audio;
     std::optional<window::HostView> view;
     std::unique_ptr<zel::SoftwareRenderer> renderer;
@@ -92,6 +96,7 @@ void stop() {
     zel::Director::getInstance()->setRenderer(nullptr);
     zel::ui::TextInput::instance().setKeyboardListener(nullptr);
     page->session.reset();
+    zel::EventLog::instance().setSink(nullptr);
     page.reset();
 }
 
@@ -116,6 +121,7 @@ EMSCRIPTEN_KEEPALIVE int zw_start(int w, int h, int banner, double seed, const c
     so.storeFile = storeFile ? storeFile : "";
     so.bannerHeight = banner;
     so.keepLog = false;
+    so.logSink = &page->events;
     page->audio = std::make_shared<web::WebAudioBackend>();
     so.audio = page->audio;
     Page* p = page.get();
@@ -153,6 +159,10 @@ EMSCRIPTEN_KEEPALIVE int zw_frames(int due) {
     page->view->tick();
     return page->view->quitRequested() ? 1 : 0;
 }
+
+} // extern "C"
+
+namespace {
 
 // The story video is shown by the page's <video> element under the canvas, so the frame is made
 // transparent where the clip should show: inside the playing player's box, wherever nothing the
@@ -207,6 +217,28 @@ void cutOutVideo(int w, int h, std::size_t stride) {
     }
 }
 
+// The renderer's pixels (0xAARRGGBB words, so B, G, R, A in memory) as the canvas's R, G, B, A
+// bytes, opaque: four pixels a vector, the frame being every frame's largest copy in the page.
+void toCanvasBytes(const std::uint32_t* src, std::uint8_t* dst, std::size_t n) {
+    const v128_t opaque = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const v128_t v = wasm_v128_load(src + i);
+        wasm_v128_store(dst + i * 4, wasm_v128_or(wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15), opaque));
+    }
+    for (; i < n; ++i) {
+        const std::uint32_t v = src[i];
+        dst[i * 4] = static_cast<std::uint8_t>(v >> 16);
+        dst[i * 4 + 1] = static_cast<std::uint8_t>(v >> 8);
+        dst[i * 4 + 2] = static_cast<std::uint8_t>(v);
+        dst[i * 4 + 3] = 255;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
 // The last frame as RGBA bytes, top row first; null before the first frame. The frame is opaque,
 // so its premultiplied pixels are its straight ones.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zw_pixels() {
@@ -215,16 +247,13 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zw_pixels() {
     const std::size_t stride = page->renderer->strideBytes() / 4;
     page->rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     const std::uint32_t* src = page->renderer->pixels();
-    std::uint8_t* dst = page->rgba.data();
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* row = src + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t v = row[x];
-            *dst++ = static_cast<std::uint8_t>(v >> 16);
-            *dst++ = static_cast<std::uint8_t>(v >> 8);
-            *dst++ = static_cast<std::uint8_t>(v);
-            *dst++ = 255;
-        }
+    if (stride == static_cast<std::size_t>(w)) {
+        toCanvasBytes(src, page->rgba.data(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    } else {
+        for (int y = 0; y < h; ++y)
+            toCanvasBytes(src + static_cast<std::size_t>(y) * stride,
+                          page->rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4,
+                          static_cast<std::size_t>(w));
     }
     cutOutVideo(w, h, stride);
     return page->rgba.data();
@@ -233,14 +262,18 @@ EMSCRIPTEN_KEEPALIVE int zw_frame_width() { return page ? page->renderer->width(
 EMSCRIPTEN_KEEPALIVE int zw_frame_height() { return page ? page->renderer->height() : 0; }
 
 // A touch in view pixels of the frame (origin top left). Phase 0 begins, 1 moves, 2 ends, 3 is
-// taken by the system. A touch that begins while the host covers the game is the host's.
-EMSCRIPTEN_KEEPALIVE void zw_touch(int phase, int id, float x, float y) {
+// taken by the system; `finger` (0..9, on phase 0) is which of the fingers down it is, as the
+// event log names it. A touch that begins while the host covers the game is the host's.
+EMSCRIPTEN_KEEPALIVE void zw_touch(int phase, int id, int finger, float x, float y) {
     if (!page) return;
     auto* d = zel::Director::getInstance();
     if (phase == 0) {
         const bool host = page->view->blocksGame();
         page->onHost[id] = host;
-        if (!host) d->handleTouchBegin(id, x, y);
+        if (!host) {
+            d->labelTouchFinger(id, finger);
+            d->handleTouchBegin(id, x, y);
+        }
         return;
     }
     auto it = page->onHost.find(id);
@@ -464,6 +497,27 @@ EMSCRIPTEN_KEEPALIVE const char* zw_store() {
     }
     o += "}";
     answer = std::move(o);
+    return answer.c_str();
+}
+
+// The event log's JSON lines since the last call, as the native program prints them.
+EMSCRIPTEN_KEEPALIVE const char* zw_events() {
+    answer.clear();
+    if (!page) return answer.c_str();
+    answer = page->events.str();
+    page->events.str(std::string());
+    return answer.c_str();
+}
+
+// The running scene's tree as the driver's `tree` line logs it: one `node` record a line,
+// parents before children.
+EMSCRIPTEN_KEEPALIVE const char* zw_tree() {
+    answer.clear();
+    if (!page) return answer.c_str();
+    for (const zel::LogRecord& r : page->session->tree()) {
+        answer += r.toJson();
+        answer += '\n';
+    }
     return answer.c_str();
 }
 

@@ -1,81 +1,34 @@
-// The web suite: the built page in headless Chromium, played as a child plays it (clicks at the
-// buttons' places), read through the page's test hook (window.zelvora) and its pictures.
+// The web suite: the built page in headless Chromium, played as a child plays it (clicks and
+// touches at the buttons' places, keys), read through the page's test hook (window.zelvora: the
+// running screen, the scene's tree, the event log, the host's overlay) and its pictures.
 //   node --no-experimental-fetch web/tests/web_test.mjs SITE NATIVE_ZELVORA
 // SITE is build/web/site; NATIVE_ZELVORA the native program whose event logs the page's must match.
+// How fast the page draws is measured by web/bench/frame_speed.mjs (bash scripts/web.sh bench).
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
-import { startServer } from '../tools/serve.mjs';
+import { PNG } from './png.mjs';
+import {
+  root, startBrowser, openPage as open, waitForStart, waitForScene, clickNode, middleOf, closeAdvert,
+  playToLevelMap, logSince, framesIn, sleep,
+} from './page_helpers.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
 const site = path.resolve(process.argv[2] ?? path.join(root, 'build/web/site'));
 const native = path.resolve(process.argv[3] ?? path.join(root, 'build/dev/zelvora'));
-// The optimised native program, for the comparison of speed (the page's module is optimised too).
-const nativeOptimised = path.resolve(process.argv[4] ?? path.join(root, 'build/release/zelvora'));
-const require = createRequire(path.join(root, 'build/web/node/'));
-const puppeteer = require('puppeteer-core');
-const { PNG } = await import('./png.mjs');
-
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-web-'));
 
-const { server, url } = await startServer(site, 0);
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
-});
-test.after(async () => {
-  await browser.close();
-  server.close();
-});
+const { browser, url, close } = await startBrowser(site);
+test.after(close);
 
-async function openPage(query = '?seed=1') {
-  const page = await browser.newPage();
-  // Wider than the frame's aspect: bars left and right.
-  await page.setViewport({ width: 800, height: 800 });
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-  page.problems = problems;
-  const t0 = Date.now();
-  await page.goto(url + query);
-  await page.waitForFunction('window.zelvora && (zelvora.ready || zelvora.failed)', { timeout: 20000 });
-  page.loadMs = Date.now() - t0;
-  const failed = await page.evaluate('zelvora.failed');
-  assert.equal(failed, null, 'the page did not start');
-  return page;
-}
-
-// Runs until the running screen is `name` with no transition left.
-async function waitForScene(page, name, seconds = 15) {
-  await page.waitForFunction((n) => zelvora.scene() === n, { timeout: seconds * 1000, polling: 50 }, name);
-}
-
-async function clickNode(page, file) {
-  const box = await page.evaluate((f) => zelvora.nodeBox(f), file);
-  assert.ok(box, `no shown node of ${file}`);
-  await page.mouse.click(box.x + box.w / 2, box.y + box.h / 2);
-  return box;
-}
+const openPage = (query = '?seed=1', options = {}) => open(browser, url, { query, ...options });
 
 async function screenshot(page, name) {
   const file = path.join(shots, name);
   await page.screenshot({ path: file });
   return PNG.read(file);
-}
-
-// Frames the page ran in `seconds` of wall-clock time.
-async function framesIn(page, seconds) {
-  const a = await page.evaluate('zelvora.frames');
-  await new Promise((r) => setTimeout(r, seconds * 1000));
-  return (await page.evaluate('zelvora.frames')) - a;
 }
 
 test('the title screen: loaded quickly, drawn, its play button where it is', async () => {
@@ -210,7 +163,8 @@ test('a driver script gives the same event log in the page as natively', async (
   fs.writeFileSync(path.join(dir, 'run.script'), script);
   let nativeLog;
   try {
-    nativeLog = execFileSync(native, ['--headless', '--script', path.join(dir, 'run.script'), '--store', path.join(dir, 'store.txt')],
+    // The page has no video decoder: its players are timed by the manifest, as --no-video's are.
+    nativeLog = execFileSync(native, ['--headless', '--no-video', '--script', path.join(dir, 'run.script'), '--store', path.join(dir, 'store.txt')],
       { encoding: 'utf8', maxBuffer: 1 << 28 });
   } catch (e) {
     assert.fail(`the native run failed (${e.status}): ${e.stderr}`);
@@ -225,6 +179,29 @@ test('a driver script gives the same event log in the page as natively', async (
   }
   // The page's own game is back afterwards.
   await waitForScene(page, 'Main_Screen');
+  await page.close();
+});
+
+test('the page draws the title screen and the level map pixel for pixel as the native program does', async () => {
+  // Both through the vector paths of their processors: SSE2 natively, WebAssembly's in the page.
+  const script = 'wait 3\nshot /tmp/title.png\ntap 663 512\nwait 1.5\ntap-node Btn_skip.png\nwait 7\n' +
+    'expect scene Level_Screen\nwait 2\nshot /tmp/map.png\n';
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-native-'));
+  fs.writeFileSync(path.join(dir, 'run.script'), script.replaceAll('/tmp/', dir + '/'));
+  execFileSync(native, ['--headless', '--no-video', '--script', path.join(dir, 'run.script'), '--store', path.join(dir, 'store.txt')],
+    { stdio: 'ignore' });
+  const page = await openPage();
+  assert.equal((await page.evaluate((s) => zelvora.run(s), script)).status, 0);
+  for (const name of ['title.png', 'map.png']) {
+    const file = path.join(dir, 'page-' + name);
+    fs.writeFileSync(file, Buffer.from(await page.evaluate((f) => zelvora.file(f), '/tmp/' + name), 'base64'));
+    const a = PNG.read(path.join(dir, name)), b = PNG.read(file);
+    assert.deepEqual([b.width, b.height], [a.width, a.height]);
+    let differ = 0;
+    for (let i = 0; i < a.rgba.length; ++i) if (a.rgba[i] !== b.rgba[i]) differ++;
+    assert.equal(differ, 0, `${name}: ${differ} bytes differ from the native program's`);
+    assert.ok(a.distinctColours(4000) > 200, `${name} is (nearly) one colour`);
+  }
   await page.close();
 });
 
@@ -266,27 +243,170 @@ test('a full local storage is the case of an unwritable file: the game plays on,
   await page.close();
 });
 
-// Not met yet: most of a frame is pixman's fills and composites, which on WebAssembly's vectors
-// (its SSE2 paths, translated) run several times slower than natively.
-test('drawing a frame takes at most twice what the native program takes', { todo: 'the module draws about 4-5x slower than the optimised native program' }, async (t) => {
-  // The title screen, then the level map, every frame drawn: game time per frame in each.
-  const script = 'wait 8\ntap 663 512\nwait 0.6\ntap 707 979\nwait 4\nhost reward\nwait 6\n';
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-native-'));
-  fs.writeFileSync(path.join(dir, 'run.script'), script);
-  const frames = Math.round((8 + 0.6 + 4 + 6) * 60);
-  const best = (xs) => Math.min(...xs);
-  const nativeMs = [];
-  for (let i = 0; i < 3; ++i) {
-    const t0 = process.hrtime.bigint();
-    execFileSync(nativeOptimised, ['--headless', '--draw', '--script', path.join(dir, 'run.script'), '--store', path.join(dir, `store-${i}.txt`)],
-      { encoding: 'utf8', maxBuffer: 1 << 28 });
-    nativeMs.push(Number(process.hrtime.bigint() - t0) / 1e6);
-  }
+// ---- Touch, typing and the rewarded video -----------------------------------------------------
+
+// A CSS pixel of the page as the design point it lands on: the frame's rectangle on the page is
+// read from its canvas, the letterbox's arithmetic done here on its own.
+async function pageToDesign(page, x, y) {
+  const r = await page.evaluate(() => { const b = document.getElementById('frame').getBoundingClientRect(); return { x: b.x, y: b.y, w: b.width, h: b.height }; });
+  return { x: (x - r.x) * 768 / r.w, y: 1024 - (y - r.y) * 1024 / r.h };
+}
+
+const near = (a, b, what) => {
+  assert.ok(Math.abs(a.x - b.x) < 0.6 && Math.abs(a.y - b.y) < 0.6,
+    `${what}: the game got (${a.x}, ${a.y}), the finger was at design (${b.x.toFixed(2)}, ${b.y.toFixed(2)})`);
+};
+
+test('two fingers at once on a touch screen are two touches at their own design points, each pressing its button', async () => {
+  const page = await openPage('?seed=1', { touch: true });
+  await waitForScene(page, 'Main_Screen');
+  await sleep(2500);
+  const tree = await page.evaluate(() => zelvora.tree());
+  const layer = tree.find((n) => n.class === 'Main_Screen');
+  const sound = tree.find((n) => n.file === 'Btn_sound_on.png' && n.shown);
+  const title = tree.find((n) => n.file.startsWith('MS_title_') && n.shown);
+  assert.ok(layer && sound && title, 'the title screen lacks its sound button or its title');
+  const a = await middleOf(page, sound.box), b = await middleOf(page, title.box);
+  const b2 = { x: b.x + 24, y: b.y + 12 };
+  const from = await page.evaluate(() => zelvora.log.length);
+  // Both fingers come down in one touch event, the second moves while the first holds, then
+  // both lift.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...a, id: 0 }, { ...b, id: 1 }] });
+  await sleep(150);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ ...a, id: 0 }, { ...b2, id: 1 }] });
+  await sleep(150);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.waitForFunction((n) => zelvora.log.slice(n).filter((r) => r.ev === 'touch' && r.phase === 'ended').length === 2,
+    { timeout: 3000 }, from);
+  const log = await logSince(page, from);
+  const touches = log.filter((r) => r.ev === 'touch');
+  assert.deepEqual(touches.map((r) => `${r.phase} ${r.finger}`), ['began 0', 'began 1', 'moved 1', 'ended 0', 'ended 1']);
+  near(touches[0], await pageToDesign(page, a.x, a.y), 'finger 0 down');
+  near(touches[1], await pageToDesign(page, b.x, b.y), 'finger 1 down');
+  near(touches[2], await pageToDesign(page, b2.x, b2.y), 'finger 1 moved');
+  near(touches[3], await pageToDesign(page, a.x, a.y), 'finger 0 up');
+  near(touches[4], await pageToDesign(page, b2.x, b2.y), 'finger 1 up');
+  // The screen's own listener took both (its layer claims every touch).
+  assert.deepEqual([...new Set(touches.map((r) => r.node))], [layer.id]);
+  // Each finger pressed its own button: the sound went off, and the title played its greeting.
+  const played = log.filter((r) => r.ev === 'sound').map((r) => r.file);
+  assert.ok(played.includes('Zelvora_celebration.mp3'), `the title's greeting was not played (${played})`);
+  assert.ok(log.some((r) => r.ev === 'effects_volume' && r.value === 0), 'the sound was not switched off');
+  assert.ok(await page.evaluate(() => zelvora.nodeBox('Btn_sound_off.png')), 'the sound button does not show off');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('typing into the greeting card\'s name field: key by key, digits refused, Backspace deletes, Enter ends it', async () => {
   const page = await openPage();
-  const pageMs = [];
-  for (let i = 0; i < 3; ++i) pageMs.push((await page.evaluate((s) => zelvora.run(s, { draw: true }), script)).ms);
-  const n = best(nativeMs) / frames, w = best(pageMs) / frames;
-  t.diagnostic(`per frame, game and drawing: native ${n.toFixed(2)} ms, page ${w.toFixed(2)} ms (${(w / n).toFixed(2)}x)`);
-  assert.ok(w <= 2 * n, `the page takes ${w.toFixed(2)} ms a frame, the native program ${n.toFixed(2)} ms`);
+  // A child who has opened the second story level.
+  await page.evaluate(() => { localStorage.clear(); localStorage.setItem('zelvora.store', 'zel-store 1\nFirst\ttrue\nLevel_1_open\ttrue\nLevel_2_open\ttrue\n'); });
+  await page.reload();
+  await waitForStart(page);
+  await waitForScene(page, 'Main_Screen');
+  await sleep(2500);
+  await playToLevelMap(page);
+  await clickNode(page, 'Btn_next.png');
+  await page.waitForFunction(() => { const b = zelvora.nodeBox('LS_Level_2.png'); return b && Math.abs(b.x + b.w / 2 - 400) < 2; }, { timeout: 3000 });
+  await clickNode(page, 'LS_Level_2.png');
+  await waitForScene(page, 'Video_View', 5);
+  await sleep(300);
+  await clickNode(page, 'Btn_skip.png');
+  await waitForScene(page, 'card_view', 20);
+  await sleep(1200);
+  await closeAdvert(page);
+  const field = () => page.evaluate(() => zelvora.tree().find((n) => n.class === 'ui::TextField'));
+  const box = (await field()).box;
+  assert.equal((await field()).text, '');
+  // A tap on the field brings up the keyboard: the page's typing box takes the keys.
+  const at = await middleOf(page, [box[0], box[1], 120, box[3]]);
+  await page.mouse.click(at.x, at.y);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'typing', { timeout: 2000 });
+  const from = await page.evaluate(() => zelvora.log.length);
+  await page.keyboard.type('Mi7ra', { delay: 40 });
+  await page.waitForFunction(() => zelvora.tree().find((n) => n.class === 'ui::TextField').text === 'Mira', { timeout: 2000 });
+  // Each key was a character of its own to the game, which looked at each.
+  const seen = (await logSince(page, from)).filter((r) => r.ev === 'log' && r.text.startsWith('ch : ')).map((r) => r.text.slice(5));
+  assert.deepEqual(seen, ['M', 'i', '7', 'r', 'a']);
+  // Backspace in the field deletes; it is not the back key, which would leave the card.
+  await page.keyboard.press('Backspace');
+  await page.waitForFunction(() => zelvora.tree().find((n) => n.class === 'ui::TextField').text === 'Mir', { timeout: 2000 });
+  assert.equal(await page.evaluate(() => zelvora.scene()), 'card_view');
+  // Enter puts the keyboard away; the card's panel unfolds its menu for what comes next.
+  const menuAt = () => page.evaluate(() => zelvora.tree().find((n) => n.file === 'Btn_Menu.png').box[0]);
+  const folded = await menuAt();
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.activeElement.id !== 'typing', { timeout: 2000 });
+  await page.waitForFunction((x) => zelvora.tree().find((n) => n.file === 'Btn_Menu.png').box[0] > x + 100, { timeout: 3000 }, folded);
+  assert.equal((await field()).text, 'Mir');
+  // Keys after that are the game's again: Escape is the back key, which leaves the card.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => zelvora.scene().startsWith('loading_add'), { timeout: 5000, polling: 50 });
+  assert.deepEqual(page.problems, []);
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+});
+
+test('spot the difference: the free hint, then a rewarded video drawn by the host that counts down and pays a hint', async () => {
+  const page = await openPage();
+  await waitForScene(page, 'Main_Screen');
+  await sleep(2500);
+  await clickNode(page, 'Minigame.png');
+  await waitForScene(page, 'Minigame_Selection', 5);
+  for (let i = 0; i < 2; ++i) {
+    await clickNode(page, 'MiniGameSelectionBtn.png');
+    await sleep(700);
+  }
+  await clickNode(page, 'MiniGameSelectionL3.png');
+  await page.waitForFunction(() => zelvora.scene().startsWith('spot_the_difference'), { timeout: 6000, polling: 50 });
+  await closeAdvert(page);
+  await waitForScene(page, 'spot_the_difference', 5);
+  await sleep(1000);
+  const hints = (log) => log.filter((r) => r.ev === 'sound' && r.file === 'progress_bar.mp3');
+  const hintLabel = () => page.evaluate(() => zelvora.tree().find((n) => n.class === 'Label' && /^\d+$/.test(n.text ?? '')).text);
+  assert.equal(await hintLabel(), '1');
+  let from = await page.evaluate(() => zelvora.log.length);
+  await clickNode(page, 'spot_panal_back_1.png');
+  await page.waitForFunction((n) => zelvora.log.slice(n).some((r) => r.ev === 'sound' && r.file === 'progress_bar.mp3'), { timeout: 2000 }, from);
+  assert.equal(await hintLabel(), '0');
+  assert.equal(await page.evaluate(() => zelvora.host().overlay ?? null), null, 'the free hint asked the host');
+  await sleep(800);
+
+  // No hints left: the host plays a rewarded video over the game.
+  from = await page.evaluate(() => zelvora.log.length);
+  await clickNode(page, 'spot_panal_back_1.png');
+  await page.waitForFunction(() => zelvora.host().overlay === 'reward', { timeout: 2000 });
+  const asked = (await logSince(page, from)).find((r) => r.ev === 'host' && r.method === 'RewardVideoAD');
+  assert.ok(asked, 'the host was not asked for a rewarded video');
+  const first = await page.evaluate(() => zelvora.host());
+  assert.equal(first.secondsLeft, first.rewardSeconds);
+  const img = await screenshot(page, 'reward.png');
+  const middle = await page.evaluate(() => zelvora.viewToPage(20, 20));
+  assert.deepEqual(img.at(Math.round(middle.x), Math.round(middle.y)).slice(0, 3), [0x12, 0x3e, 0x30], 'the video is not drawn over the game');
+  // While it counts down the game hears nothing: a tap on the hint button is the host's.
+  await sleep(1600);
+  const during = await page.evaluate(() => zelvora.host());
+  assert.equal(during.overlay, 'reward');
+  assert.ok(during.secondsLeft < first.secondsLeft && during.secondsLeft > 0, `the countdown stands at ${during.secondsLeft}`);
+  const taps = (await logSince(page, from)).filter((r) => r.ev === 'touch').length;
+  await clickNode(page, 'spot_panal_back_1.png');
+  await sleep(300);
+  let log = await logSince(page, from);
+  assert.equal(log.filter((r) => r.ev === 'touch').length, taps, 'a touch reached the game under the video');
+  assert.equal(hints(log).length, 0, 'the hint came before the video ended');
+
+  // At the end of the countdown the video pays: one hint, and the counter stays at nothing.
+  await page.waitForFunction(() => !zelvora.host().overlay, { timeout: 6000 });
+  await page.waitForFunction((n) => zelvora.log.slice(n).some((r) => r.ev === 'sound' && r.file === 'progress_bar.mp3'), { timeout: 1000 }, from);
+  await sleep(500);
+  log = await logSince(page, from);
+  const paid = hints(log);
+  assert.equal(paid.length, 1);
+  assert.ok(paid[0].t - asked.t >= first.rewardSeconds - 0.5, `paid ${(paid[0].t - asked.t).toFixed(2)} s of game time after asking`);
+  assert.equal(log.filter((r) => r.ev === 'host' && r.method === 'RewardVideoAD').length, 1);
+  assert.equal(await hintLabel(), '0');
+  assert.equal(await page.evaluate(() => zelvora.scene()), 'spot_the_difference');
+  assert.deepEqual(page.problems, []);
   await page.close();
 });
