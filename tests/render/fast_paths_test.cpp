@@ -4,8 +4,10 @@
 #include "render_support.h"
 
 #include "blend_row.h"
+#include "sample_row.h"
 #include "engine/clipping_node.h"
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -69,6 +71,135 @@ TEST(BlendRow, RowsBlendLikeOnePixelAtATime) {
             render::overRow(dst.data(), src.data(), n, opacity);
             EXPECT_EQ(dst, want) << "opacity " << opacity << ", " << n << " pixels";
         }
+    }
+}
+
+// The sampling and blending rows give their one-pixel references' bytes: bilinear rows at any
+// step (inside the image, which they do not test), scaled rows for tints and opacities, and
+// saturating additive rows, whatever the lengths.
+TEST(SampleRow, RowsSampleScaleAndAddLikeOnePixelAtATime) {
+    std::mt19937 rng(11);
+    const int w = 37, h = 23;
+    std::vector<std::uint32_t> image(static_cast<std::size_t>(w + 5) * h);
+    for (std::uint32_t& p : image) {
+        const std::uint32_t a = rng() % 3 == 0 ? 255 : rng() & 0xFF;
+        const auto ch = [&] { return a == 0 ? 0u : static_cast<std::uint32_t>(rng() % (a + 1)); };
+        p = a << 24 | ch() << 16 | ch() << 8 | ch();
+    }
+    const render::SampleSource src{image.data(), w + 5, w, h};  // rows wider than the image
+    std::uniform_int_distribution<std::int32_t> step(-70000, 70000);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int n = 1 + trial % 40;
+        const std::int32_t du = trial % 7 == 0 ? 0 : step(rng), dv = trial % 5 == 0 ? 0 : step(rng) / 3;
+        // A start from which all n samples stay inside.
+        std::int32_t u = 0, v = 0;
+        bool found = false;
+        for (int tries = 0; tries < 100 && !found; ++tries) {
+            u = static_cast<std::int32_t>(rng() % ((w - 1) << 16));
+            v = static_cast<std::int32_t>(rng() % ((h - 1) << 16));
+            const std::int64_t lastU = u + static_cast<std::int64_t>(n - 1) * du, lastV = v + static_cast<std::int64_t>(n - 1) * dv;
+            found = lastU >= 0 && lastU < (w - 1) << 16 && lastV >= 0 && lastV < (h - 1) << 16;
+        }
+        if (!found) continue;
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(n)), want(row.size());
+        render::bilinearRow(src, u, v, du, dv, n, row.data());
+        for (int i = 0; i < n; ++i) want[static_cast<std::size_t>(i)] = render::bilinearAt(src, u + i * du, v + i * dv);
+        EXPECT_EQ(row, want) << "from " << u << ", " << v << " by " << du << ", " << dv;
+    }
+    // At the texel centres the samples are the texels; beyond the edges they fade to nothing.
+    EXPECT_EQ(render::bilinearAt(src, 3 << 16, 4 << 16), image[4 * (w + 5) + 3]);
+    EXPECT_EQ(render::bilinearAt(src, -(1 << 16), 0), 0u);
+    EXPECT_EQ(render::bilinearAt(src, 0, h << 16), 0u);
+    EXPECT_NE(render::bilinearAt(src, -(1 << 15), 0) >> 24, 0u) << "half a texel out still reaches the edge";
+
+    for (int n : {0, 1, 3, 4, 5, 17, 64}) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(n)), other(px.size());
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            px[i] = i % 6 == 0 ? 0u : static_cast<std::uint32_t>(rng());
+            other[i] = static_cast<std::uint32_t>(rng());
+        }
+        for (auto [a, r, g, b] : {std::array<std::uint32_t, 4>{255, 255, 255, 255}, {128, 128, 128, 128}, {204, 30, 200, 0}, {0, 0, 0, 0}}) {
+            std::vector<std::uint32_t> got = px, want = px;
+            render::scaleRow(got.data(), n, a, r, g, b);
+            for (std::uint32_t& p : want)
+                p = render::mulByte(p >> 24, a) << 24 | render::mulByte((p >> 16) & 0xFF, r) << 16 |
+                    render::mulByte((p >> 8) & 0xFF, g) << 8 | render::mulByte(p & 0xFF, b);
+            EXPECT_EQ(got, want) << n << " pixels by " << a << ", " << r << ", " << g << ", " << b;
+        }
+        std::vector<std::uint32_t> sum = px, want = px;
+        render::addRow(sum.data(), other.data(), n);
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            std::uint32_t out = 0;
+            for (int sh = 0; sh < 32; sh += 8)
+                out |= std::min(255u, ((px[i] >> sh) & 0xFF) + ((other[i] >> sh) & 0xFF)) << sh;
+            want[i] = out;
+        }
+        EXPECT_EQ(sum, want) << n << " pixels added";
+    }
+}
+
+// Small rotated images (a lamp's flame and glow, a fruit in the air) go through bilinear spans of
+// their own: at any angle, scale and mirroring, off the frame's edges, from a rectangle of a
+// sheet, tinted, faded, drawn over or added, as one pixel and as a sliver, the general path's
+// pixels exactly; and clipped by a mask, still the general path's.
+TEST_F(FastPathsTest, SmallRotatedImagesGiveTheGeneralPathsPixels) {
+    setFrame(1080, 1920, 768, 1024);
+    writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
+    writePng(asset("soft.png"), 70, 70, [](int x, int y) {
+        const int a = std::clamp(255 - ((x - 35) * (x - 35) + (y - 35) * (y - 35)) / 5, 0, 255);
+        return rgba((x * 9) & 0xFF, (y * 11) & 0xFF, 200, a);
+    });
+    writePng(asset("sheet.png"), 64, 48, [](int x, int y) { return rgba(x * 4, y * 5, (x * y) & 0xFF, (x + y) % 3 ? 255 : 90); });
+    writeSolid(asset("dot.png"), 1, 1, rgba(250, 200, 10));
+    writeSolid(asset("sliver.png"), 2, 40, rgba(20, 200, 240, 200));
+    writeSolid(asset("window.png"), 100, 100, rgba(255, 255, 255));
+    place("bg.png", 0, 0);
+    std::vector<Sprite*> sprites;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> across(-30, 800), up(-30, 1050), frac(0, 1);
+    const char* files[] = {"soft.png", "sheet.png", "dot.png", "sliver.png"};
+    for (int i = 0; i < 48; ++i) {
+        Sprite* s = Sprite::create(files[i % 4]);
+        if (i % 4 == 1) s->setTextureRect(Rect(8, 5, 30, 20));
+        s->setPosition(across(rng), up(rng));
+        s->setRotation(360 * frac(rng));
+        s->setScale((0.4f + 2.5f * frac(rng)) * (i % 6 == 0 ? -1.0f : 1.0f), 0.4f + 2.5f * frac(rng));
+        if (i % 3 == 0) s->setOpacity(static_cast<std::uint8_t>(40 + i * 4));
+        if (i % 5 == 0) s->setColor({255, static_cast<std::uint8_t>(i * 5), 60});
+        if (i % 2 == 0) s->setBlendFunc(BlendFunc::ADDITIVE);
+        scene_->addChild(s);
+        sprites.push_back(s);
+    }
+    // Skewed, not only turned: inside a node stretched one way.
+    Node* stretched = Node::create();
+    stretched->setPosition(400, 600);
+    stretched->setScale(2.2f, 0.6f);
+    scene_->addChild(stretched);
+    for (int i = 0; i < 2; ++i) {
+        Sprite* s = Sprite::create(files[i]);
+        s->setPosition(40.0f * static_cast<float>(i), 30);
+        stretched->addChild(s);
+        sprites.push_back(s);
+    }
+    // Through a clip's mask, partly.
+    Sprite* window = Sprite::create("window.png");
+    window->setPosition(384, 300);
+    window->setRotation(10);
+    window->setScale(3, 2);
+    ClippingNode* clip = ClippingNode::create(window);
+    scene_->addChild(clip);
+    for (int i = 0; i < 6; ++i) {
+        Sprite* s = Sprite::create("soft.png");
+        s->setPosition(250 + 50 * static_cast<float>(i), 300);
+        s->setRotation(15.0f * static_cast<float>(i + 1));
+        clip->addChild(s);
+    }
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        for (Sprite* s : sprites) s->setRotation(s->getRotation() + 7.3f);
+        drawBoth();
+        EXPECT_EQ(differing(0), 0u);
+        EXPECT_GT(lit(), 100000u);
     }
 }
 

@@ -8,10 +8,12 @@
 #include "canvas.h"
 
 #include "blend_row.h"
+#include "sample_row.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -66,6 +68,45 @@ void clearTransform(pixman_image_t* img) {
 }
 
 std::uint16_t c16(double v) { return static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+// The bytes a tinted, faded source's channels are multiplied by: those of the solid mask pixman
+// would be given for them (a channel of a solid colour is its 16-bit value's top byte).
+struct ChannelBytes {
+    std::uint32_t a = 255, r = 255, g = 255, b = 255;
+};
+ChannelBytes channelBytes(const Color3B& tint, float alpha) {
+    auto byte = [](double v) { return static_cast<std::uint32_t>(c16(v) >> 8); };
+    const double a = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
+    const std::uint32_t ma = byte(a);
+    if (tint == Color3B::WHITE) return {ma, ma, ma, ma};
+    return {ma, byte(tint.r / 255.0 * a), byte(tint.g / 255.0 * a), byte(tint.b / 255.0 * a)};
+}
+
+// Narrows [lo, hi) to the i with min ≤ start + i·step < limit, exactly, in integers.
+void narrowSpan(std::int64_t start, std::int64_t step, std::int64_t min, std::int64_t limit, std::int64_t& lo,
+                std::int64_t& hi) {
+    if (step == 0) {
+        if (start < min || start >= limit) hi = lo;
+        return;
+    }
+    // Floor and ceiling divisions that hold for negatives.
+    const auto floorDiv = [](std::int64_t a, std::int64_t b) {
+        std::int64_t q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+        return q;
+    };
+    const auto ceilDiv = [&](std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); };
+    std::int64_t first, last;
+    if (step > 0) {
+        first = ceilDiv(min - start, step);
+        last = floorDiv(limit - 1 - start, step);
+    } else {
+        first = ceilDiv(limit - 1 - start, step);
+        last = floorDiv(min - start, step);
+    }
+    lo = std::max(lo, first);
+    hi = std::min(hi, last + 1);
+}
 
 // A solid premultiplied colour from straight rgb (0..255) and an alpha 0..1.
 pixman_image_t* solid(const Color3B& rgb, double alpha, bool componentAlpha) {
@@ -519,21 +560,8 @@ pixman_image_t* Canvas::tintedSource(pixman_image_t* src, int srcX, int srcY, co
     pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, temp, srcX, srcY, 0, 0, 0, 0, box.width(), box.height());
     if (tinted || alpha < 1) {
         // The same bytes the solid mask had, and the same rounded products pixman forms.
-        auto byte = [](double v) { return static_cast<std::uint32_t>(c16(v) >> 8); };
-        const double a = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
-        const std::uint32_t ma = byte(a);
-        const std::uint32_t mr = tinted ? byte(tint.r / 255.0 * a) : ma, mg = tinted ? byte(tint.g / 255.0 * a) : ma,
-                            mb = tinted ? byte(tint.b / 255.0 * a) : ma;
-        auto mul = [](std::uint32_t x, std::uint32_t y) {
-            const std::uint32_t t = x * y + 0x80;
-            return (t + (t >> 8)) >> 8;
-        };
-        std::uint32_t* px = res_.scratch.data();
-        for (std::size_t i = 0; i < need; ++i) {
-            const std::uint32_t p = px[i];
-            if (p == 0) continue;
-            px[i] = mul(p >> 24, ma) << 24 | mul((p >> 16) & 0xFF, mr) << 16 | mul((p >> 8) & 0xFF, mg) << 8 | mul(p & 0xFF, mb);
-        }
+        const ChannelBytes m = channelBytes(tint, alpha);
+        scaleRow(res_.scratch.data(), static_cast<int>(need), m.a, m.r, m.g, m.b);
     }
     return temp;
 }
@@ -691,32 +719,8 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
         // The pixels i of this row whose sample lies inside the source: 0 ≤ u + i·du < w·65536,
         // and the same for v, worked out exactly in integers.
         std::int64_t lo = 0, hi = n;  // [lo, hi)
-        const auto within = [&](std::int64_t start, std::int64_t step, std::int64_t limit) {
-            // start + i·step ∈ [0, limit)
-            if (step == 0) {
-                if (start < 0 || start >= limit) hi = lo;
-                return;
-            }
-            // i ≥ first and i ≤ last, with floor and ceiling divisions that hold for negatives.
-            const auto floorDiv = [](std::int64_t a, std::int64_t b) {
-                std::int64_t q = a / b;
-                if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-                return q;
-            };
-            const auto ceilDiv = [&](std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); };
-            std::int64_t first, last;
-            if (step > 0) {
-                first = ceilDiv(-start, step);
-                last = floorDiv(limit - 1 - start, step);
-            } else {
-                first = ceilDiv(limit - 1 - start, step);
-                last = floorDiv(-start, step);
-            }
-            lo = std::max(lo, first);
-            hi = std::min(hi, last + 1);
-        };
-        within(u, du, w << 16);
-        within(v, dv, h << 16);
+        narrowSpan(u, du, 0, w << 16, lo, hi);
+        narrowSpan(v, dv, 0, h << 16, lo, hi);
         if (hi <= lo) continue;
         // What opaque images drawn later cover of this row is left out (the level map's light
         // behind its picture).
@@ -751,6 +755,76 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
             const int n = std::min(kChunk, sp.hi - i);
             for (int k = 0; k < n; ++k, uu += du32, vv += dv32) gathered[k] = pixels[(vv >> 16) * words + (uu >> 16)];
             overRow(row + i, gathered, n, opacity);
+        }
+    }
+    return true;
+}
+
+bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                             const Color3B& tint, float alpha, const BlendFunc& blend) {
+    pixman_op_t op = PIXMAN_OP_OVER;
+    if (!pixmanOp(blend, op) || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) || clipMaskOver(box)) return false;
+    if (pixman_image_get_format(src) != PIXMAN_a8r8g8b8 || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8) return false;
+    if (pixman_image_get_width(src) != sw || pixman_image_get_height(src) != sh || sw > 16384 || sh > 16384) return false;
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(src));
+    if (!dst || !pixels) return false;
+    const std::ptrdiff_t dstStride = pixman_image_get_stride(target_);
+    // The matrix pixman would be given, in its fixed point.
+    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
+    const std::int64_t m00 = pixman_double_to_fixed(m.a), m01 = pixman_double_to_fixed(m.c), m02 = pixman_double_to_fixed(m.tx);
+    const std::int64_t m10 = pixman_double_to_fixed(m.b), m11 = pixman_double_to_fixed(m.d), m12 = pixman_double_to_fixed(m.ty);
+    // A row's first sample as pixman transforms it: the pixel's centre through the matrix, the
+    // fractional products rounded once.
+    const std::int64_t offset = box.x0 - placed.x0;
+    const auto first = [&](std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t line) {
+        return a * offset + b * line + c + ((a * 0x8000 + b * 0x8000 + 0x8000) >> 16);
+    };
+    // (Linear in the line: within 32 bits at both ends, within them throughout.)
+    for (std::int64_t line : {static_cast<std::int64_t>(box.y0 - placed.y0), static_cast<std::int64_t>(box.y1 - 1 - placed.y0)})
+        for (std::int64_t p : {first(m00, m01, m02, line), first(m10, m11, m12, line)})
+            if (p < INT32_MIN / 2 || p > INT32_MAX / 2) return false;
+
+    const ChannelBytes bytes = channelBytes(tint, std::min(alpha, 1.0f));
+    const bool scaled = bytes.a != 255 || bytes.r != 255 || bytes.g != 255 || bytes.b != 255;
+    const SampleSource source{pixels, pixman_image_get_stride(src) / 4, sw, sh};
+    const std::int64_t w = sw, h = sh, n = box.width();
+    const auto du = static_cast<std::int32_t>(m00), dv = static_cast<std::int32_t>(m10);
+    constexpr std::int64_t kChunk = 256;
+    std::uint32_t gathered[kChunk];
+    for (int y = box.y0; y < box.y1; ++y) {
+        const std::int64_t line = y - placed.y0;
+        // Measured from the centre of texel (0, 0).
+        const std::int64_t u = first(m00, m01, m02, line) - 0x8000, v = first(m10, m11, m12, line) - 0x8000;
+        // Where any of a sample's four texels is in the source, and where all four are.
+        std::int64_t reachLo = 0, reachHi = n, insideLo = 0, insideHi = n;
+        narrowSpan(u, du, -0x10000, w << 16, reachLo, reachHi);
+        narrowSpan(v, dv, -0x10000, h << 16, reachLo, reachHi);
+        if (reachHi <= reachLo) continue;
+        narrowSpan(u, du, 0, (w - 1) << 16, insideLo, insideHi);
+        narrowSpan(v, dv, 0, (h - 1) << 16, insideLo, insideHi);
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
+        const auto at = [&](std::int64_t i, std::int64_t start, std::int64_t step) {
+            return static_cast<std::int32_t>(start + i * step);
+        };
+        for (std::int64_t i = reachLo; i < reachHi; i += kChunk) {
+            const std::int64_t end = std::min(reachHi, i + kChunk);
+            const std::int64_t in0 = std::clamp(insideLo, i, end), in1 = std::clamp(insideHi, in0, end);
+            std::uint32_t* out = gathered;
+            for (std::int64_t j = i; j < in0; ++j) *out++ = bilinearAt(source, at(j, u, du), at(j, v, dv));
+            if (in1 > in0) {
+                bilinearRow(source, at(in0, u, du), at(in0, v, dv), du, dv, static_cast<int>(in1 - in0), out);
+                out += in1 - in0;
+            }
+            for (std::int64_t j = in1; j < end; ++j) *out++ = bilinearAt(source, at(j, u, du), at(j, v, dv));
+            const int count = static_cast<int>(end - i);
+            if (scaled) scaleRow(gathered, count, bytes.a, bytes.r, bytes.g, bytes.b);
+            if (op == PIXMAN_OP_OVER)
+                overRow(row + i, gathered, count, 256);
+            else
+                addRow(row + i, gathered, count);
         }
     }
     return true;
@@ -969,6 +1043,11 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     // be told apart, and a loop of our own does it in a few.
     if (!translation && !axisAligned && static_cast<long>(box.width()) * box.height() >= kLargeRotatedPixels &&
         rotatedOver(src, sw, sh, toDevice, box, tint, alpha, blend))
+        return;
+
+    // Smaller rotated images (a lamp's swaying flame, a fruit in the air) are sampled bilinearly
+    // as pixman's general path samples them, in a loop of our own over the spans they reach.
+    if (!translation && !axisAligned && res_.fast && rotatedBilinear(src, sw, sh, toDevice, placed, box, tint, alpha, blend))
         return;
 
     int srcX = 0, srcY = 0;

@@ -236,6 +236,12 @@ private:
     // it handles (blend, tint, clip or pixel format), and nothing was drawn.
     bool rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box, const Color3B& tint,
                      float alpha, const BlendFunc& blend);
+    // Bilinear OVER or ADD of a rotated (or skewed) image with any tint and opacity, unclipped:
+    // pixman's general path's pixels, each row sampled only over the span the source reaches and
+    // without a bounds test inside it; false (nothing drawn) for a case it does not take.
+    // `placed` is the box the placement's transform is taken from, `box` what is drawn of it.
+    bool rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                         const Color3B& tint, float alpha, const BlendFunc& blend);
     // `content`, when known, is where the source's not fully transparent pixels are (source
     // pixels): under a bounded blend the rest of it cannot change the target.
     // `image`, when given, is the decoded image `src` is (a rectangle at sx0, sy0 of): its scaled

@@ -1,0 +1,43 @@
+// Rows of a transformed image sampled bilinearly, and the per-row steps a sampled row goes through
+// before it is blended (tint and opacity, additive blending): several pixels at a time where the
+// processor allows (SSE2 on x86, NEON on ARM; one at a time elsewhere). Every variant gives the
+// same bytes, and those are the bytes pixman's general path gives for the same transform.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+
+namespace zel::render {
+
+// A premultiplied 32-bit image to sample; `stride` in pixels.
+struct SampleSource {
+    const std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
+    int width = 0, height = 0;
+};
+
+// Sample points are in 16.16 fixed point, measured from the centre of texel (0, 0) (a point of
+// the image's pixel grid less half a pixel), as pixman steps them: the texels at the integer parts
+// and those one right and one down are weighed by the top 7 bits of the fractions, and the sum is
+// truncated. Texels beyond the image are transparent.
+std::uint32_t bilinearAt(const SampleSource& src, std::int32_t u, std::int32_t v);
+
+// n samples from (u, v), stepping (du, dv): the same as bilinearAt at each, for points whose four
+// texels all lie inside the image (0 ≤ u < (width − 1)·65536, likewise v), which is not tested.
+void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
+                 std::uint32_t* out);
+
+// Each channel multiplied by its byte (alpha by `a`, red by `r`, ...), rounded as pixman rounds a
+// product of two bytes: a tint and an opacity, or an opacity alone (all four the same).
+void scaleRow(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b);
+
+// dst[i] += src[i], each channel saturating (the additive blend of premultiplied pixels).
+void addRow(std::uint32_t* dst, const std::uint32_t* src, int n);
+
+// One byte times another, rounded: (x·y + 128 + ((x·y + 128) >> 8)) >> 8.
+inline std::uint32_t mulByte(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t t = x * y + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+} // namespace zel::render
