@@ -6,6 +6,10 @@
 #include "blend_row.h"
 #include "sample_row.h"
 #include "engine/clipping_node.h"
+#include "engine/ui/scroll_view.h"
+
+#include <cmath>
+#include <functional>
 
 #include <array>
 #include <random>
@@ -407,6 +411,75 @@ TEST_F(FastPathsTest, AStencilLeavesNothingForTheNextClip) {
     draw();
     EXPECT_TRUE(near(at(50, 50), rgba(0, 0, 0), 0)) << "nothing left of the square that was here";
     EXPECT_TRUE(near(at(150, 150), rgba(255, 0, 0), 0));
+}
+
+// A clip's mask is kept from frame to frame while its stencil is drawn the same way (the rangoli's
+// page: an inverted clip at a threshold inside a clip to a rectangle, and a scroll view's window
+// at a scale where it is no whole-pixel rectangle): what it clips may change, and the stencil
+// moving, changing its image or its threshold, or turning over, makes a new mask. Frame after
+// frame, the general path's pixels.
+TEST_F(FastPathsTest, AClipsMaskIsKeptWhileItsStencilStaysTheSame) {
+    setFrame(1080, 1920, 768, 1024);
+    writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
+    writePng(asset("mask.png"), 300, 300, [](int x, int y) {
+        const double r = std::hypot(x + 0.5 - 150, y + 0.5 - 150);
+        return rgba(255, 255, 255, r < 80 ? 255 : r < 120 ? 8 : r < 130 ? 200 : 0);
+    });
+    writePng(asset("other.png"), 300, 300, [](int x, int y) { return rgba(255, 255, 255, (x / 40 + y / 40) % 2 ? 255 : 0); });
+    writePng(asset("soft.png"), 96, 64, [](int x, int y) {
+        const int a = std::min({x, y, 95 - x, 63 - y, 8}) * 31;
+        return rgba(40 + x * 2, 255 - y * 3, (x * y) & 0xFF, a);
+    });
+    writeSolid(asset("window.png"), 100, 100, rgba(255, 255, 255));
+    place("bg.png", 0, 0);
+    Sprite* page = Sprite::create("window.png");
+    page->setPosition(384, 512);
+    page->setScale(6, 8);
+    ClippingNode* outer = ClippingNode::create(page);
+    scene_->addChild(outer);
+    Sprite* mask = Sprite::create("mask.png");
+    mask->setPosition(384, 457);
+    ClippingNode* inner = ClippingNode::create(mask);
+    inner->setInverted(true);
+    inner->setAlphaThreshold(0.05f);
+    outer->addChild(inner);
+    Sprite* cover = Sprite::create("bg.png");
+    cover->setAnchorPoint({0, 0});
+    cover->setFlippedX(true);
+    inner->addChild(cover);
+    Sprite* roaming = Sprite::create("soft.png");
+    inner->addChild(roaming);
+    // A scroll view's kind of clip: a rectangle of triangles.
+    ui::ScrollView* strip = ui::ScrollView::create();
+    strip->setPosition(2, 20);
+    strip->setContentSize(Size(700, 150));
+    scene_->addChild(strip);
+    Sprite* thumb = Sprite::create("soft.png");
+    strip->addChild(thumb);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as it was", [] {}},
+        {"again", [] {}},
+        {"what the clips show moves", [&] { roaming->setPosition(300, 450); thumb->setPosition(690, 40); }},
+        {"the stencil moves", [&] { mask->setPosition(390.5f, 450); }},
+        {"the stencil takes another image", [&] { mask->setTexture("other.png"); }},
+        {"the threshold changes", [&] { inner->setAlphaThreshold(0.9f); }},
+        {"the clip turns over", [&] { inner->setInverted(false); }},
+        {"the outer clip narrows", [&] { page->setScale(5, 8); }},
+        {"the window moves", [&] { strip->setPosition(12, 30); }},
+        {"as it is now", [] {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        drawBoth();
+        EXPECT_EQ(differing(0), 0u);
+        EXPECT_GT(lit(), 100000u);
+    }
 }
 
 // Inside a rectangular clip (a scroll view's) the mask lets everything through: what lies wholly

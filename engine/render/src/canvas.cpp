@@ -369,9 +369,11 @@ pixman_image_t* Canvas::takeStencil() {
     return newA8(width_, height_);
 }
 
-void Canvas::giveBack(pixman_image_t* a8, const Box& dirty) {
+void Canvas::giveBack(pixman_image_t* a8, const Box& dirty) { res_.giveBackStencil(a8, dirty); }
+
+void Resources::giveBackStencil(pixman_image_t* a8, const PixelBox& dirty) {
     constexpr std::size_t kPool = 4;
-    if (res_.stencils.size() >= kPool) {
+    if (stencils.size() >= kPool) {
         pixman_image_unref(a8);
         return;
     }
@@ -381,7 +383,35 @@ void Canvas::giveBack(pixman_image_t* a8, const Box& dirty) {
         for (int y = dirty.y0; y < dirty.y1; ++y)
             std::fill_n(data + static_cast<std::ptrdiff_t>(y) * stride + dirty.x0, dirty.width(), std::uint8_t{0});
     }
-    res_.stencils.push_back(a8);
+    stencils.push_back(a8);
+}
+
+void Resources::releaseRetained(std::uint64_t now) {
+    std::erase_if(retained, [&](RetainedClip& r) {
+        if (r.used >= now) return false;
+        giveBackStencil(r.mask, r.dirty);
+        return true;
+    });
+}
+
+bool operator==(const StencilKey& x, const StencilKey& y) {
+    const auto sameBox = [](const PixelBox& a, const PixelBox& b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    };
+    const auto sameDraw = [](const StencilKey::Draw& a, const StencilKey::Draw& b) {
+        if (a.image != b.image || a.sx0 != b.sx0 || a.sy0 != b.sy0 || a.sx1 != b.sx1 || a.sy1 != b.sy1 ||
+            !std::equal(a.m, a.m + 6, b.m) || a.opacity != b.opacity || !(a.blend == b.blend) ||
+            a.vertices.size() != b.vertices.size())
+            return false;
+        for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+            const Vertex &p = a.vertices[i], &q = b.vertices[i];
+            if (!(p.position == q.position) || !(p.texCoord == q.texCoord) || !(p.color == q.color)) return false;
+        }
+        return true;
+    };
+    return x.width == y.width && x.height == y.height && std::equal(x.worldToDevice, x.worldToDevice + 6, y.worldToDevice) &&
+           x.threshold == y.threshold && x.inverted == y.inverted && sameBox(x.outer, y.outer) &&
+           std::equal(x.draws.begin(), x.draws.end(), y.draws.begin(), y.draws.end(), sameDraw);
 }
 
 void Canvas::markDirty(ClipLevel& level, const Box& box) const {
@@ -1772,10 +1802,41 @@ void Canvas::flush() {
         // Once full, no more: the ops above count on the ones they were given staying put.
         if (covers_.size() < kMaxCovers) covers_.push_back(c);
     }
-    for (Op& op : ops) {
+    // Where each stencil that only draws images and shapes ends (its Clipped op): such a clip's
+    // mask can be kept for the next frames.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> clippedAt(ops.size(), kNone);
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        if (ops[k].kind != Op::Kind::Stencil) continue;
+        for (std::size_t j = k + 1; j < ops.size(); ++j) {
+            const Op::Kind kind = ops[j].kind;
+            if (kind == Op::Kind::Clipped) clippedAt[k] = j;
+            if (kind != Op::Kind::Image && kind != Op::Kind::Triangles) break;
+        }
+    }
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        Op& op = ops[k];
         if (op.skip) continue;
         coversAbove_ = covers_.data();
         coversAboveCount_ = op.coversAbove;
+        if (op.kind == Op::Kind::Stencil && res_.fast && clippedAt[k] != kNone && !stencilLevel()) {
+            auto key = std::make_shared<StencilKey>();
+            std::vector<std::shared_ptr<SourceImage>> images;
+            if (stencilKey(ops, k, clippedAt[k], op.threshold, *key, images)) {
+                const auto kept = std::find_if(res_.retained.begin(), res_.retained.end(),
+                                               [&](const RetainedClip& r) { return r.key == *key; });
+                if (kept != res_.retained.end()) {
+                    // Its stencil's draws and the step to clipped drawing are done already.
+                    beginRetained(*kept, op.threshold);
+                    k = clippedAt[k];
+                    continue;
+                }
+                beginStencilNow(op.threshold);
+                clips_.back().key = std::move(key);
+                clips_.back().keyImages = std::move(images);
+                continue;
+            }
+        }
         switch (op.kind) {
         case Op::Kind::Image: drawPrepared(op.image); break;
         case Op::Kind::Triangles:
@@ -1787,13 +1848,106 @@ void Canvas::flush() {
             drawTextNow(op.state, op.text);
             break;
         case Op::Kind::Stencil: beginStencilNow(op.threshold); break;
-        case Op::Kind::Clipped: beginClippedNow(op.inverted); break;
+        case Op::Kind::Clipped:
+            beginClippedNow(op.inverted);
+            if (!clips_.empty() && clips_.back().key) retainMask();
+            break;
         case Op::Kind::EndClip: endClipNow(); break;
         case Op::Kind::Fill: fillNow(op.colour, op.fillOp); break;
         }
     }
     coversAbove_ = nullptr;
     coversAboveCount_ = 0;
+    // (A frame on the general paths, drawn to compare, leaves them alone.)
+    if (res_.fast) res_.releaseRetained(res_.now);
+}
+
+bool Canvas::stencilKey(const std::vector<Op>& ops, std::size_t begin, std::size_t clipped, float threshold, StencilKey& key,
+                        std::vector<std::shared_ptr<SourceImage>>& images) const {
+    // Inside a clip with a mask of its own, the mask made here depends on that one's pixels.
+    const ClipLevel* outer = clippingLevel();
+    if (outer && outer->mask) return false;
+    key.width = width_;
+    key.height = height_;
+    const Affine& w = worldToDevice_;
+    const double world[6] = {w.a, w.b, w.c, w.d, w.tx, w.ty};
+    std::copy(world, world + 6, key.worldToDevice);
+    key.threshold = threshold;
+    key.inverted = ops[clipped].inverted;
+    key.outer = outer ? outer->rect : Box{0, 0, width_, height_};
+    for (std::size_t i = begin + 1; i < clipped; ++i) {
+        const Op& op = ops[i];
+        StencilKey::Draw d;
+        if (op.kind == Op::Kind::Image) {
+            const PreparedImage& p = op.image;
+            // Only pixels that never change (files, not render textures).
+            if (p.pixels || !p.img || !p.img->contentKnown) return false;
+            d.image = p.img.get();
+            d.sx0 = p.sx0;
+            d.sy0 = p.sy0;
+            d.sx1 = p.sx1;
+            d.sy1 = p.sy1;
+            const Affine& m = p.toDevice;
+            const double placed[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+            std::copy(placed, placed + 6, d.m);
+            d.opacity = p.alpha;
+            d.blend = p.blend;
+            images.push_back(p.img);
+        } else if (op.kind == Op::Kind::Triangles && !op.texture) {
+            const AffineTransform& t = op.state.transform;
+            const double node[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+            std::copy(node, node + 6, d.m);
+            d.opacity = op.state.opacity;
+            d.blend = op.blend;
+            d.vertices = op.vertices;
+        } else {
+            return false;
+        }
+        key.draws.push_back(std::move(d));
+    }
+    return true;
+}
+
+void Canvas::beginRetained(RetainedClip& r, float threshold) {
+    r.used = res_.now;
+    ClipLevel level;
+    level.threshold = threshold;
+    level.building = false;
+    level.drawnNothing = false;
+    level.mask = pixman_image_ref(r.mask);
+    level.sharedMask = true;
+    level.drawn = r.rect;
+    level.rect = r.rect;
+    level.solid = r.solid;
+    clips_.push_back(std::move(level));
+}
+
+void Canvas::retainMask() {
+    ClipLevel& level = clips_.back();
+    const std::shared_ptr<StencilKey> key = std::move(level.key);
+    std::vector<std::shared_ptr<SourceImage>> images = std::move(level.keyImages);
+    // Only a mask of its own (a clip that is a rectangle, or shows nothing, has none to keep).
+    if (!key || level.building || level.passThrough || !level.mask || level.sharedMask) return;
+    constexpr std::size_t kRetained = 4;
+    if (res_.retained.size() >= kRetained) {
+        // Not one drawn this frame: a clip still open may be showing it.
+        const auto oldest = std::min_element(res_.retained.begin(), res_.retained.end(),
+                                             [](const RetainedClip& x, const RetainedClip& y) { return x.used < y.used; });
+        if (oldest->used >= res_.now) return;
+        res_.giveBackStencil(oldest->mask, oldest->dirty);
+        res_.retained.erase(oldest);
+    }
+    RetainedClip r;
+    r.key = *key;
+    r.images = std::move(images);
+    r.mask = pixman_image_ref(level.mask);
+    r.rect = level.rect;
+    r.solid = level.solid;
+    r.dirty = level.dirty;
+    r.used = res_.now;
+    // The kept reference is the store's; the level lets go of its own at its end.
+    level.sharedMask = true;
+    res_.retained.push_back(std::move(r));
 }
 
 } // namespace zel::render

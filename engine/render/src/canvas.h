@@ -144,6 +144,47 @@ private:
     std::vector<PrescaledImage> entries_;
 };
 
+// A rectangle of device pixels, x1 and y1 exclusive.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// Everything a clip's mask is made from: the target, the clip's threshold and inversion, what
+// an enclosing clip lets through, and each stencil draw (an image file's rectangle and placement,
+// or untextured triangles and their node's transform). Two equal keys make the same mask.
+struct StencilKey {
+    struct Draw {
+        const SourceImage* image = nullptr;  // null: triangles
+        int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+        double m[6] = {};  // an image's placement on the target, or the triangles' node transform
+        float opacity = 1;
+        BlendFunc blend;
+        std::vector<Vertex> vertices;
+    };
+    int width = 0, height = 0;
+    double worldToDevice[6] = {};
+    float threshold = 1;
+    bool inverted = false;
+    PixelBox outer;
+    std::vector<Draw> draws;
+};
+bool operator==(const StencilKey& x, const StencilKey& y);
+
+// A clip's finished mask, kept for the frames after: a stencil drawn again from the same images
+// at the same places (the rangoli's pattern, a scroll view's window) needs no drawing,
+// thresholding or inverting, and the mask no clearing.
+struct RetainedClip {
+    StencilKey key;
+    // Held, so that no other image comes to live at an address the key names.
+    std::vector<std::shared_ptr<SourceImage>> images;
+    pixman_image_t* mask = nullptr;
+    PixelBox rect, solid, dirty;
+    std::uint64_t used = 0;  // the frame it was last drawn (or made) in
+};
+
 // What every canvas of one renderer shares.
 struct Resources {
     ImageCache images;
@@ -153,9 +194,16 @@ struct Resources {
     // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
     // every frame): allocated once, cleared where they were drawn on.
     std::vector<pixman_image_t*> stencils;
+    std::vector<RetainedClip> retained;
     ~Resources() {
+        for (RetainedClip& r : retained) pixman_image_unref(r.mask);
         for (pixman_image_t* s : stencils) pixman_image_unref(s);
     }
+    // A stencil image back to the pool (cleared where `dirty` says it may not be), or let go
+    // when the pool is full.
+    void giveBackStencil(pixman_image_t* a8, const PixelBox& dirty);
+    // Lets go of the retained masks not drawn in frame `now` (all of them: any frame).
+    void releaseRetained(std::uint64_t now);
     std::uint64_t now = 0;               // frames drawn, for the caches' ages
     // Images wholly outside the target are skipped before they are looked up; `culled` counts
     // them since the renderer last reset it.
@@ -200,12 +248,7 @@ public:
     void flush();
 
 private:
-    struct Box {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        int width() const { return x1 - x0; }
-        int height() const { return y1 - y0; }
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
-    };
+    using Box = PixelBox;
     // A clip level is built (its stencil drawn), then clips. A stencil that is one whole-pixel
     // rectangle (a strip's window, a full-screen picture at threshold 1) never gets an image:
     // the level then clips by its rectangle alone, which costs nothing per pixel.
@@ -221,6 +264,9 @@ private:
         Box rect;                           // once clipping: nothing shows outside it
         Box dirty;                          // what may be non-zero in stencil / mask (its own)
         Box solid;                          // a box where the mask is known to be 255 throughout
+        // While the stencil is drawn: what it is drawn from, for keeping the mask it makes.
+        std::shared_ptr<StencilKey> key;
+        std::vector<std::shared_ptr<SourceImage>> keyImages;
     };
     // The mask clipped drawing over `box` goes through: none where the innermost clip lets all
     // of the box through (inside a scroll view, say), which keeps the faster paths open.
@@ -319,6 +365,15 @@ private:
     // wholly covers; false when not known.
     bool reach(const Op& op, Box& box) const;
     bool covers(const Op& op, Box& box) const;
+
+    // The key of the clip whose stencil ops[begin] starts and ops[clipped] ends (its images in
+    // `images`); false when a draw there is not one a key can name.
+    bool stencilKey(const std::vector<Op>& ops, std::size_t begin, std::size_t clipped, float threshold,
+                    StencilKey& key, std::vector<std::shared_ptr<SourceImage>>& images) const;
+    // Starts a clip from a retained mask, drawn clipped at once.
+    void beginRetained(RetainedClip& r, float threshold);
+    // Keeps the mask the innermost clip has just made, under its key.
+    void retainMask();
 
     bool recording_ = false;
     std::vector<Op> ops_;

@@ -63,24 +63,63 @@ std::uint32_t bilinearAt(const SampleSource& src, std::int32_t u, std::int32_t v
 
 #if defined(ZEL_SAMPLE_SSE2)
 
+namespace {
+
+// Two samples' top (or bottom) texels as [left₀ left₁ right₀ right₁].
+inline __m128i texelPairs(const std::uint32_t* p0, const std::uint32_t* p1) {
+    const __m128i t = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
+    return _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Two samples: `y` holds each one's vertical weight in its four 16-bit lanes, `x0` and `x1` each
+// one's horizontal pair (128 − dx, dx) in every 32-bit lane. Down first, at most 255 · 128 (which
+// the signed multiply-add takes), then across in 32 bits; the channels come back in 16 bits.
+inline __m128i twoSamples(__m128i top, __m128i bottom, __m128i y, __m128i x0, __m128i x1) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i yc = _mm_sub_epi16(_mm_set1_epi16(128), y);
+    const __m128i left = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), yc),
+                                       _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), y));
+    const __m128i right = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), yc),
+                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), y));
+    const __m128i s0 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(left, right), x0), 14);
+    const __m128i s1 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(left, right), x1), 14);
+    return _mm_packs_epi32(s0, s1);
+}
+
+} // namespace
+
 void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
                  std::uint32_t* out) {
-    const __m128i zero = _mm_setzero_si128();
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
-        const std::uint32_t* top = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * src.stride + (u >> 16);
-        // Left and right texel of each row, in 16-bit lanes.
-        const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
-        const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + src.stride)), zero);
-        const int dx = static_cast<int>(weight(u)), dy = static_cast<int>(weight(v));
-        // Down first: at most 255 · 128, which the signed multiply-add below takes.
-        const __m128i col = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(static_cast<short>(128 - dy))),
-                                          _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(dy))));
-        // Each channel's left and right side by side, then across in 32 bits.
-        const __m128i pairs = _mm_unpacklo_epi16(col, _mm_srli_si128(col, 8));
-        __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32(dx << 16 | (128 - dx)));
-        sum = _mm_srli_epi32(sum, 14);
-        sum = _mm_packs_epi32(sum, sum);
-        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    const std::ptrdiff_t stride = src.stride;
+    const __m128i m7f = _mm_set1_epi32(0x7F), k128 = _mm_set1_epi32(128);
+    // Four samples at a time: their weights side by side, their texels loaded one by one.
+    __m128i us = _mm_set_epi32(u + 3 * du, u + 2 * du, u + du, u), vs = _mm_set_epi32(v + 3 * dv, v + 2 * dv, v + dv, v);
+    const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const std::uint32_t* p[4];
+        for (const std::uint32_t*& q : p) {
+            q = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * stride + (u >> 16);
+            u += du;
+            v += dv;
+        }
+        const __m128i wx = _mm_and_si128(_mm_srli_epi32(us, 9), m7f), wy = _mm_and_si128(_mm_srli_epi32(vs, 9), m7f);
+        us = _mm_add_epi32(us, du4);
+        vs = _mm_add_epi32(vs, dv4);
+        const __m128i xw = _mm_or_si128(_mm_slli_epi32(wx, 16), _mm_sub_epi32(k128, wx));
+        const __m128i yw = _mm_or_si128(wy, _mm_slli_epi32(wy, 16));
+        const __m128i a = twoSamples(texelPairs(p[0], p[1]), texelPairs(p[0] + stride, p[1] + stride),
+                                     _mm_shuffle_epi32(yw, _MM_SHUFFLE(1, 1, 0, 0)), _mm_shuffle_epi32(xw, 0x00),
+                                     _mm_shuffle_epi32(xw, 0x55));
+        const __m128i b = twoSamples(texelPairs(p[2], p[3]), texelPairs(p[2] + stride, p[3] + stride),
+                                     _mm_shuffle_epi32(yw, _MM_SHUFFLE(3, 3, 2, 2)), _mm_shuffle_epi32(xw, 0xAA),
+                                     _mm_shuffle_epi32(xw, 0xFF));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+    for (; i < n; ++i, u += du, v += dv) {
+        const std::uint32_t* top = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * stride + (u >> 16);
+        out[i] = interpolate(top[0], top[1], top[stride], top[stride + 1], weight(u), weight(v));
     }
 }
 
