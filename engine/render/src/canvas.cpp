@@ -82,27 +82,27 @@ ChannelBytes channelBytes(const Color3B& tint, float alpha) {
     return {ma, byte(tint.r / 255.0 * a), byte(tint.g / 255.0 * a), byte(tint.b / 255.0 * a)};
 }
 
-// Narrows [lo, hi) to the i with min ≤ start + i·step < limit, exactly, in integers.
+// Narrows [lo, hi) to the i with min ≤ start + i·step < limit, exactly, in integers. (A rotated
+// image's rows each take a few of these: estimated in floating point, settled by the exact test.)
 void narrowSpan(std::int64_t start, std::int64_t step, std::int64_t min, std::int64_t limit, std::int64_t& lo,
                 std::int64_t& hi) {
+    const auto in = [&](std::int64_t i) {
+        const std::int64_t x = start + i * step;
+        return x >= min && x < limit;
+    };
     if (step == 0) {
-        if (start < min || start >= limit) hi = lo;
+        if (!in(0)) hi = lo;
         return;
     }
-    // Floor and ceiling divisions that hold for negatives.
-    const auto floorDiv = [](std::int64_t a, std::int64_t b) {
-        std::int64_t q = a / b;
-        if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-        return q;
-    };
-    const auto ceilDiv = [&](std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); };
-    std::int64_t first, last;
-    if (step > 0) {
-        first = ceilDiv(min - start, step);
-        last = floorDiv(limit - 1 - start, step);
-    } else {
-        first = ceilDiv(limit - 1 - start, step);
-        last = floorDiv(min - start, step);
+    const double t0 = static_cast<double>(min - start) / static_cast<double>(step);
+    const double t1 = static_cast<double>(limit - start) / static_cast<double>(step);
+    std::int64_t first = static_cast<std::int64_t>(std::floor(std::min(t0, t1))) - 1;
+    std::int64_t last = static_cast<std::int64_t>(std::ceil(std::max(t0, t1))) + 1;
+    while (first <= last && !in(first)) ++first;
+    while (last >= first && !in(last)) --last;
+    if (first > last) {
+        hi = lo;
+        return;
     }
     lo = std::max(lo, first);
     hi = std::min(hi, last + 1);
@@ -791,14 +791,14 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
 }
 
 bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
-                             const Color3B& tint, float alpha, const BlendFunc& blend) {
+                             const Color3B& tint, float alpha, const BlendFunc& blend, SourceImage* image, int sx0,
+                             int sy0) {
     pixman_op_t op = PIXMAN_OP_OVER;
     if (!pixmanOp(blend, op) || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) || clipMaskOver(box)) return false;
     if (pixman_image_get_format(src) != PIXMAN_a8r8g8b8 || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8) return false;
     if (pixman_image_get_width(src) != sw || pixman_image_get_height(src) != sh || sw > 16384 || sh > 16384) return false;
     auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(src));
-    if (!dst || !pixels) return false;
+    if (!dst || !pixman_image_get_data(src)) return false;
     const std::ptrdiff_t dstStride = pixman_image_get_stride(target_);
     // The matrix pixman would be given, in its fixed point.
     const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
@@ -816,40 +816,31 @@ bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& 
     for (std::int64_t line : {static_cast<std::int64_t>(box.y0 - placed.y0), static_cast<std::int64_t>(box.y1 - 1 - placed.y0)})
         for (std::int64_t p : {first(m00, m01, m02, line), first(m10, m11, m12, line)})
             if (p < INT32_MIN / 2 || p > INT32_MAX / 2) return false;
+    const std::uint32_t* pixels = paddedPixels(src, sw, sh, image, sx0, sy0);
+    if (!pixels) return false;
 
     const ChannelBytes bytes = channelBytes(tint, std::min(alpha, 1.0f));
     const bool scaled = bytes.a != 255 || bytes.r != 255 || bytes.g != 255 || bytes.b != 255;
-    const SampleSource source{pixels, pixman_image_get_stride(src) / 4, sw, sh};
-    const std::int64_t w = sw, h = sh, n = box.width();
+    // In the padded copy every sample that reaches the image has its four texels: those beyond
+    // the image are the transparent rim, as pixman takes them.
+    const SampleSource source{pixels, sw + 2, sw + 2, sh + 2};
+    const std::int64_t n = box.width();
     const auto du = static_cast<std::int32_t>(m00), dv = static_cast<std::int32_t>(m10);
     constexpr std::int64_t kChunk = 256;
     std::uint32_t gathered[kChunk];
     for (int y = box.y0; y < box.y1; ++y) {
         const std::int64_t line = y - placed.y0;
-        // Measured from the centre of texel (0, 0).
-        const std::int64_t u = first(m00, m01, m02, line) - 0x8000, v = first(m10, m11, m12, line) - 0x8000;
-        // Where any of a sample's four texels is in the source, and where all four are.
-        std::int64_t reachLo = 0, reachHi = n, insideLo = 0, insideHi = n;
-        narrowSpan(u, du, -0x10000, w << 16, reachLo, reachHi);
-        narrowSpan(v, dv, -0x10000, h << 16, reachLo, reachHi);
-        if (reachHi <= reachLo) continue;
-        narrowSpan(u, du, 0, (w - 1) << 16, insideLo, insideHi);
-        narrowSpan(v, dv, 0, (h - 1) << 16, insideLo, insideHi);
+        // Measured from the centre of the rim's first texel (half a pixel less, one texel more).
+        const std::int64_t u = first(m00, m01, m02, line) - 0x8000 + 0x10000;
+        const std::int64_t v = first(m10, m11, m12, line) - 0x8000 + 0x10000;
+        std::int64_t lo = 0, hi = n;
+        narrowSpan(u, du, 0, static_cast<std::int64_t>(sw + 1) << 16, lo, hi);
+        narrowSpan(v, dv, 0, static_cast<std::int64_t>(sh + 1) << 16, lo, hi);
         auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
-        const auto at = [&](std::int64_t i, std::int64_t start, std::int64_t step) {
-            return static_cast<std::int32_t>(start + i * step);
-        };
-        for (std::int64_t i = reachLo; i < reachHi; i += kChunk) {
-            const std::int64_t end = std::min(reachHi, i + kChunk);
-            const std::int64_t in0 = std::clamp(insideLo, i, end), in1 = std::clamp(insideHi, in0, end);
-            std::uint32_t* out = gathered;
-            for (std::int64_t j = i; j < in0; ++j) *out++ = bilinearAt(source, at(j, u, du), at(j, v, dv));
-            if (in1 > in0) {
-                bilinearRow(source, at(in0, u, du), at(in0, v, dv), du, dv, static_cast<int>(in1 - in0), out);
-                out += in1 - in0;
-            }
-            for (std::int64_t j = in1; j < end; ++j) *out++ = bilinearAt(source, at(j, u, du), at(j, v, dv));
-            const int count = static_cast<int>(end - i);
+        for (std::int64_t i = lo; i < hi; i += kChunk) {
+            const int count = static_cast<int>(std::min(kChunk, hi - i));
+            bilinearRow(source, static_cast<std::int32_t>(u + i * du), static_cast<std::int32_t>(v + i * dv), du, dv, count,
+                        gathered);
             if (scaled) scaleRow(gathered, count, bytes.a, bytes.r, bytes.g, bytes.b);
             if (op == PIXMAN_OP_OVER)
                 overRow(row + i, gathered, count, 256);
@@ -858,6 +849,49 @@ bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& 
         }
     }
     return true;
+}
+
+const std::uint32_t* Canvas::paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
+    const std::ptrdiff_t stride = pixman_image_get_stride(src);
+    const std::size_t size = static_cast<std::size_t>(sw + 2) * static_cast<std::size_t>(sh + 2);
+    const auto fill = [&](std::uint32_t* out) {
+        std::fill_n(out, sw + 2, 0u);
+        for (int y = 0; y < sh; ++y) {
+            std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y + 1) * (sw + 2);
+            row[0] = 0;
+            std::copy_n(reinterpret_cast<const std::uint32_t*>(data + y * stride), sw, row + 1);
+            row[sw + 1] = 0;
+        }
+        std::fill_n(out + static_cast<std::ptrdiff_t>(sh + 1) * (sw + 2), sw + 2, 0u);
+    };
+    // Kept for the pieces of atlas pages a skeleton turns every frame; not for large images.
+    constexpr std::size_t kKeptPixels = 1 << 20;
+    if (!image || size > kKeptPixels) {
+        if (res_.padScratch.size() < size) res_.padScratch.resize(size);
+        fill(res_.padScratch.data());
+        return res_.padScratch.data();
+    }
+    for (SourceImage::Padded& p : image->padded)
+        if (p.sx0 == sx0 && p.sy0 == sy0 && p.sw == sw && p.sh == sh) {
+            p.seen = res_.now;
+            return p.pixels.data();
+        }
+    constexpr std::size_t kPerImage = 8;
+    if (image->padded.size() >= kPerImage) {
+        const auto oldest = std::min_element(image->padded.begin(), image->padded.end(),
+                                             [](const SourceImage::Padded& x, const SourceImage::Padded& y) { return x.seen < y.seen; });
+        image->padded.erase(oldest);
+    }
+    SourceImage::Padded& p = image->padded.emplace_back();
+    p.sx0 = sx0;
+    p.sy0 = sy0;
+    p.sw = sw;
+    p.sh = sh;
+    p.seen = res_.now;
+    p.pixels.resize(size);
+    fill(p.pixels.data());
+    return p.pixels.data();
 }
 
 ScaledCopy::~ScaledCopy() {
@@ -872,8 +906,10 @@ ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0,
     for (const auto& c : image.scaled)
         if (c->key == key) found = c.get();
     if (!found) {
-        // Seen once: remembered, drawn the general way. A few placements per image at most.
-        constexpr std::size_t kPerImage = 4;
+        // Seen once: remembered, drawn the general way. A few placements per image at most,
+        // enough for the pieces of an atlas page drawn at several places (five lamps of a kind,
+        // each with its bowl: fewer slots than placements and every frame would miss them all).
+        constexpr std::size_t kPerImage = 8;
         if (image.scaled.size() >= kPerImage) {
             auto oldest = std::min_element(image.scaled.begin(), image.scaled.end(),
                                            [](const auto& x, const auto& y) { return x->seen < y->seen; });
@@ -1077,7 +1113,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
 
     // Smaller rotated images (a lamp's swaying flame, a fruit in the air) are sampled bilinearly
     // as pixman's general path samples them, in a loop of our own over the spans they reach.
-    if (!translation && !axisAligned && res_.fast && rotatedBilinear(src, sw, sh, toDevice, placed, box, tint, alpha, blend))
+    if (!translation && !axisAligned && res_.fast && rotatedBilinear(src, sw, sh, toDevice, placed, box, tint, alpha, blend, image, sx0, sy0))
         return;
 
     int srcX = 0, srcY = 0;

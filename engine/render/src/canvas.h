@@ -76,6 +76,13 @@ struct SourceImage {
     // Scaled copies of it (or of rectangles of it) for the placements it is drawn at; only for
     // pixels that never change.
     std::vector<std::unique_ptr<ScaledCopy>> scaled;
+    // Rectangles of it with a transparent texel all round, for rotated drawing (the same rules).
+    struct Padded {
+        int sx0 = 0, sy0 = 0, sw = 0, sh = 0;
+        std::vector<std::uint32_t> pixels;  // (sw + 2) × (sh + 2)
+        std::uint64_t seen = 0;
+    };
+    std::vector<Padded> padded;
     SourceImage() = default;
     SourceImage(const SourceImage&) = delete;
     SourceImage& operator=(const SourceImage&) = delete;
@@ -191,6 +198,7 @@ struct Resources {
     PrescaledCache prescaled;
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
+    std::vector<std::uint32_t> padScratch;  // a padded source that is not kept
     // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
     // every frame): allocated once, cleared where they were drawn on.
     std::vector<pixman_image_t*> stencils;
@@ -287,7 +295,10 @@ private:
     // without a bounds test inside it; false (nothing drawn) for a case it does not take.
     // `placed` is the box the placement's transform is taken from, `box` what is drawn of it.
     bool rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
-                         const Color3B& tint, float alpha, const BlendFunc& blend);
+                         const Color3B& tint, float alpha, const BlendFunc& blend, SourceImage* image, int sx0, int sy0);
+    // `src` (sw × sh) with a transparent texel all round, its stride sw + 2: kept with `image`
+    // (the decoded image it is a rectangle at sx0, sy0 of) when there is one, made anew otherwise.
+    const std::uint32_t* paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0);
     // `content`, when known, is where the source's not fully transparent pixels are (source
     // pixels): under a bounded blend the rest of it cannot change the target.
     // `image`, when given, is the decoded image `src` is (a rectangle at sx0, sy0 of): its scaled
