@@ -6,6 +6,7 @@
 #include "blend_row.h"
 #include "sample_row.h"
 #include "engine/clipping_node.h"
+#include "engine/render_texture.h"
 #include "engine/ui/scroll_view.h"
 
 #include <cmath>
@@ -205,6 +206,74 @@ TEST_F(FastPathsTest, SmallRotatedImagesGiveTheGeneralPathsPixels) {
         EXPECT_EQ(differing(0), 0u);
         EXPECT_GT(lit(), 100000u);
     }
+}
+
+// Images scaled anew each frame (a pulsing icon, a sprite growing) and a brush's stamps (scaled,
+// tinted, at fractional places, into a render texture) are sampled down and then across by a loop
+// of our own: enlarged, shrunk, mirrored, opaque or soft, tinted, faded, drawn over or added, off
+// the frame's edges, the general path's pixels exactly.
+TEST_F(FastPathsTest, ImagesScaledAnewGiveTheGeneralPathsPixels) {
+    setFrame(1080, 1920, 768, 1024);
+    writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
+    writePng(asset("soft.png"), 96, 64, [](int x, int y) {
+        const int a = std::min({x, y, 95 - x, 63 - y, 8}) * 31;
+        return rgba(40 + x * 2, 255 - y * 3, (x * y) & 0xFF, a);
+    });
+    writePng(asset("photo.png"), 50, 37, [](int x, int y) { return rgba(x * 5, y * 6, (x * y) & 0xFF); });
+    writePng(asset("dot.png"), 24, 24, [](int x, int y) {
+        const double r = std::hypot(x + 0.5 - 12, y + 0.5 - 12);
+        return rgba(255, 255, 255, static_cast<int>(std::clamp((12 - r) * 90, 0.0, 255.0)));
+    });
+    writeSolid(asset("pixel.png"), 1, 1, rgba(200, 100, 50, 180));
+    place("bg.png", 0, 0);
+    RenderTexture* canvas = RenderTexture::create(768, 1024);
+    canvas->setPosition(384, 512);
+    scene_->addChild(canvas);
+    Sprite* brush = Sprite::create("dot.png");
+    brush->retain();
+    brush->setScale(3 * 1080.0f / 768, 3 * 1920.0f / 1024);
+    std::vector<Sprite*> sprites;
+    const char* files[] = {"soft.png", "photo.png", "dot.png", "pixel.png"};
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> across(-40, 800), up(-40, 1060), frac(0, 1);
+    for (int i = 0; i < 32; ++i) {
+        Sprite* s = Sprite::create(files[i % 4]);
+        s->setPosition(across(rng), up(rng));
+        s->setScale((0.3f + 3 * frac(rng)) * (i % 5 == 0 ? -1.0f : 1.0f), (0.3f + 3 * frac(rng)) * (i % 7 == 0 ? -1.0f : 1.0f));
+        if (i % 3 == 0) s->setOpacity(static_cast<std::uint8_t>(30 + i * 6));
+        if (i % 4 == 2) s->setColor({static_cast<std::uint8_t>(i * 7), 230, 90});
+        // (Added at full strength and untinted, a stamp is scaled once onto whole pixels.)
+        if (i % 6 == 1) {
+            s->setBlendFunc(BlendFunc::ADDITIVE);
+            s->setOpacity(250);
+        }
+        scene_->addChild(s);
+        sprites.push_back(s);
+    }
+    const auto frameWith = [&](bool fastPaths, int f) {
+        renderer_->setFastPaths(fastPaths);
+        canvas->clear(0, 0, 0, 0);
+        canvas->begin();
+        for (int i = 0; i < 40; ++i) {
+            brush->setPosition(200 + 7.3f * static_cast<float>(f) + 0.37f * static_cast<float>(i), 300 + 0.61f * static_cast<float>(i));
+            brush->setColor({207, 0, 115});
+            brush->visit();
+        }
+        canvas->end();
+        draw();
+        return frame();
+    };
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        // Moved by a fraction of a pixel every frame, so no scaled copy is kept.
+        for (Sprite* s : sprites) s->setPosition(s->getPosition() + Vec2(0.37f, -0.29f));
+        fast = frameWith(true, f);
+        general = frameWith(false, f);
+        renderer_->setFastPaths(true);
+        EXPECT_EQ(differing(0), 0u);
+        EXPECT_GT(lit(), 100000u);
+    }
+    brush->release();
 }
 
 // A large rotated image blends only the span of each row its source reaches: at any angle (the

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <cstdlib>
 
 namespace zel::render {
 
@@ -387,17 +388,15 @@ void Resources::giveBackStencil(pixman_image_t* a8, const PixelBox& dirty) {
 }
 
 void Resources::releaseRetained(std::uint64_t now) {
-    std::erase_if(retained, [&](RetainedClip& r) {
-        if (r.used >= now) return false;
-        giveBackStencil(r.mask, r.dirty);
+    std::erase_if(retained, [&](std::unique_ptr<RetainedClip>& r) {
+        if (r->used >= now) return false;
+        giveBackStencil(r->mask, r->dirty);
+        r->mask = nullptr;
         return true;
     });
 }
 
 bool operator==(const StencilKey& x, const StencilKey& y) {
-    const auto sameBox = [](const PixelBox& a, const PixelBox& b) {
-        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
-    };
     const auto sameDraw = [](const StencilKey::Draw& a, const StencilKey::Draw& b) {
         if (a.image != b.image || a.sx0 != b.sx0 || a.sy0 != b.sy0 || a.sx1 != b.sx1 || a.sy1 != b.sy1 ||
             !std::equal(a.m, a.m + 6, b.m) || a.opacity != b.opacity || !(a.blend == b.blend) ||
@@ -409,9 +408,12 @@ bool operator==(const StencilKey& x, const StencilKey& y) {
         }
         return true;
     };
+    const auto sameLevel = [&](const StencilKey::Level& a, const StencilKey::Level& b) {
+        return a.threshold == b.threshold && a.inverted == b.inverted &&
+               std::equal(a.draws.begin(), a.draws.end(), b.draws.begin(), b.draws.end(), sameDraw);
+    };
     return x.width == y.width && x.height == y.height && std::equal(x.worldToDevice, x.worldToDevice + 6, y.worldToDevice) &&
-           x.threshold == y.threshold && x.inverted == y.inverted && sameBox(x.outer, y.outer) &&
-           std::equal(x.draws.begin(), x.draws.end(), y.draws.begin(), y.draws.end(), sameDraw);
+           std::equal(x.levels.begin(), x.levels.end(), y.levels.begin(), y.levels.end(), sameLevel);
 }
 
 void Canvas::markDirty(ClipLevel& level, const Box& box) const {
@@ -851,6 +853,90 @@ bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& 
     return true;
 }
 
+bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                          const Color3B& tint, float alpha, const BlendFunc& blend) {
+    pixman_op_t op = PIXMAN_OP_OVER;
+    if (!pixmanOp(blend, op) || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) || clipMaskOver(box)) return false;
+    const pixman_format_code_t format = pixman_image_get_format(src);
+    if ((format != PIXMAN_a8r8g8b8 && format != PIXMAN_x8r8g8b8) || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
+        return false;
+    if (pixman_image_get_width(src) != sw || pixman_image_get_height(src) != sh || sw > 16384 || sh > 16384) return false;
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
+    if (!dst || !data) return false;
+    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
+    const std::int64_t m00 = pixman_double_to_fixed(m.a), m02 = pixman_double_to_fixed(m.tx);
+    const std::int64_t m11 = pixman_double_to_fixed(m.d), m12 = pixman_double_to_fixed(m.ty);
+    if (pixman_double_to_fixed(m.b) != 0 || pixman_double_to_fixed(m.c) != 0) return false;
+    // The first sample of each row and column as pixman transforms it (see rotatedBilinear),
+    // measured from the centre of texel (0, 0).
+    const auto first = [](std::int64_t a, std::int64_t c, std::int64_t at) { return a * at + c + ((a * 0x8000 + 0x8000) >> 16) - 0x8000; };
+    const std::int64_t u0 = first(m00, m02, box.x0 - placed.x0);
+    const int n = box.width();
+    for (std::int64_t u : {u0, u0 + (n - 1) * m00, first(m11, m12, box.y0 - placed.y0), first(m11, m12, box.y1 - 1 - placed.y0)})
+        if (u < INT32_MIN / 2 || u > INT32_MAX / 2) return false;
+
+    // Across: the same source columns and weights on every row. Beyond an edge both texels are
+    // the edge's, whatever the weight.
+    auto& index = res_.columnIndex;
+    auto& weights = res_.columnWeight;
+    index.resize(static_cast<std::size_t>(n));
+    weights.resize(static_cast<std::size_t>(n));
+    std::int32_t c0 = sw, c1 = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t u = u0 + i * m00;
+        std::int32_t x = static_cast<std::int32_t>(u >> 16), dx = static_cast<std::int32_t>((u >> 9) & 0x7F);
+        if (x < 0) {
+            x = 0;
+            dx = 0;
+        } else if (x >= sw - 1) {
+            x = sw - 1;
+            dx = 0;
+        }
+        index[static_cast<std::size_t>(i)] = x;
+        weights[static_cast<std::size_t>(i)] = dx << 16 | (128 - dx);
+        c0 = std::min(c0, x);
+        c1 = std::max(c1, x);
+    }
+    // Columns c0 … c1 and the one after (read at weight 0 beside the last), indexed from c0.
+    for (std::int32_t& x : index) x -= c0;
+    const int count = c1 - c0 + 1;
+    const int down = std::min(count + 1, sw - c0);
+    res_.columns.assign(static_cast<std::size_t>(count + 1) * 4, 0);
+    res_.sampledRow.resize(static_cast<std::size_t>(n));
+
+    const ChannelBytes bytes = channelBytes(tint, std::min(alpha, 1.0f));
+    const bool scaled = bytes.a != 255 || bytes.r != 255 || bytes.g != 255 || bytes.b != 255;
+    const bool opaque = format == PIXMAN_x8r8g8b8;
+    const std::ptrdiff_t srcStride = pixman_image_get_stride(src), dstStride = pixman_image_get_stride(target_);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const std::int64_t v = first(m11, m12, y - placed.y0);
+        int top = static_cast<int>(v >> 16);
+        std::uint32_t dy = static_cast<std::uint32_t>((v >> 9) & 0x7F);
+        int bottom = top + 1;
+        if (top < 0) {
+            top = bottom = 0;
+        } else if (top >= sh - 1) {
+            top = bottom = sh - 1;
+        }
+        if (top == bottom) dy = 0;
+        const auto* t = reinterpret_cast<const std::uint32_t*>(data + top * srcStride) + c0;
+        const auto* b = reinterpret_cast<const std::uint32_t*>(data + bottom * srcStride) + c0;
+        verticalRow(t, b, down, dy, opaque, res_.columns.data());
+        std::uint32_t* out = res_.sampledRow.data();
+        horizontalRow(res_.columns.data(), index.data(), weights.data(), n, out);
+        if (scaled) scaleRow(out, n, bytes.a, bytes.r, bytes.g, bytes.b);
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
+        if (op == PIXMAN_OP_OVER)
+            overRow(row, out, n, 256);
+        else
+            addRow(row, out, n);
+    }
+    return true;
+}
+
 const std::uint32_t* Canvas::paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
     const std::ptrdiff_t stride = pixman_image_get_stride(src);
@@ -1140,6 +1226,11 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
             srcY = box.y0 - copy->offY;
         }
     }
+    // Scaled and drawn anew (a brush's stamps, a pulsing icon): down, then across, as pixman's
+    // bilinear scaling samples.
+    if (!stand && axisAligned && filter == PIXMAN_FILTER_BILINEAR && res_.fast &&
+        axisBilinear(src, sw, sh, toDevice, placed, box, tint, alpha, blend))
+        return;
     if (stand) {
         src = stand;
     } else if (translation) {
@@ -1790,127 +1881,227 @@ void Canvas::flush() {
     std::vector<Op> ops;
     ops.swap(ops_);
     recordedLevels_.clear();
-    // Which ops draw unclipped into the target (only those can cover), and which build a stencil
-    // (never left out).
-    std::vector<std::uint8_t> building(ops.size(), 0), clipped(ops.size(), 0);
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const std::size_t n = ops.size();
+    // Per op: whether it builds a stencil (never left out), and the clip it draws through (the
+    // Stencil op that starts it; kNone: unclipped, and only those cover as they stand). Per clip
+    // whose stencil draws images and shapes only (and so do the clips round it): its key, and
+    // the mask kept for that key, if there is one.
+    struct Plan {
+        std::size_t clipped = kNone;  // its Clipped op
+        std::shared_ptr<StencilKey> key;
+        std::vector<std::shared_ptr<SourceImage>> images;
+        RetainedClip* kept = nullptr;
+    };
+    std::vector<Plan> plans(n);
+    std::vector<std::uint8_t> building(n, 0);
+    std::vector<std::size_t> clipOf(n, kNone);
     {
-        std::vector<bool> levels;  // true: building that level's stencil
-        for (std::size_t i = 0; i < ops.size(); ++i) {
+        struct Open {
+            std::size_t at;
+            bool building;
+        };
+        std::vector<Open> open;
+        const auto anyBuilding = [&] { return std::any_of(open.begin(), open.end(), [](const Open& o) { return o.building; }); };
+        for (std::size_t i = 0; i < n; ++i) {
             switch (ops[i].kind) {
-            case Op::Kind::Stencil: levels.push_back(true); break;
+            case Op::Kind::Stencil: {
+                Plan& p = plans[i];
+                for (std::size_t j = i + 1; j < n; ++j) {
+                    const Op::Kind kind = ops[j].kind;
+                    if (kind == Op::Kind::Clipped) p.clipped = j;
+                    if (kind != Op::Kind::Image && kind != Op::Kind::Triangles) break;
+                }
+                const Plan* parent = open.empty() ? nullptr : &plans[open.back().at];
+                StencilKey::Level level;
+                if (res_.fast && !anyBuilding() && p.clipped != kNone && (!parent || parent->key)) {
+                    if (parent) p.images = parent->images;
+                    if (keyLevel(ops, i, p.clipped, level, p.images)) {
+                        auto key = std::make_shared<StencilKey>();
+                        if (parent) {
+                            *key = *parent->key;
+                        } else {
+                            key->width = width_;
+                            key->height = height_;
+                            const Affine& w = worldToDevice_;
+                            const double world[6] = {w.a, w.b, w.c, w.d, w.tx, w.ty};
+                            std::copy(world, world + 6, key->worldToDevice);
+                        }
+                        key->levels.push_back(std::move(level));
+                        p.key = std::move(key);
+                        for (const auto& r : res_.retained)
+                            if (r->key == *p.key) {
+                                // Planned in: not let go while this frame may draw it.
+                                p.kept = r.get();
+                                r->used = res_.now;
+                                break;
+                            }
+                    } else {
+                        p.images.clear();
+                    }
+                }
+                open.push_back({i, true});
+                break;
+            }
             case Op::Kind::Clipped:
-                if (!levels.empty()) levels.back() = false;
+                if (!open.empty()) open.back().building = false;
                 break;
             case Op::Kind::EndClip:
-                if (!levels.empty()) levels.pop_back();
+                if (!open.empty()) open.pop_back();
                 break;
             default: break;
             }
-            building[i] = std::find(levels.begin(), levels.end(), true) != levels.end();
-            clipped[i] = !levels.empty();
+            building[i] = anyBuilding();
+            if (!open.empty() && !building[i]) clipOf[i] = open.back().at;
         }
     }
-    // From the top down: an op whose reach lies inside a box an op above covers is left out.
+    // From the top down: an op whose reach lies inside a box an op above covers is left out. An
+    // opaque image drawn through a kept mask covers where the mask is full; what lies below is
+    // drawn only outside that region (`regionAbove`: the snapshot of it an op is drawn under).
     covers_.clear();
     constexpr std::size_t kMaxCovers = 16;
     constexpr long kMinCoverPixels = 64 * 64;
-    for (std::size_t k = ops.size(); k-- > 0;) {
+    std::vector<std::size_t> regionAbove(n, 0);
+    std::vector<pixman_region32_t> snapshots;
+    struct Regions {
+        std::vector<pixman_region32_t>& list;
+        ~Regions() {
+            for (pixman_region32_t& r : list) pixman_region32_fini(&r);
+        }
+    } finiSnapshots{snapshots};
+    for (std::size_t k = n; k-- > 0;) {
         Op& op = ops[k];
         op.coversAbove = covers_.size();
+        regionAbove[k] = snapshots.size();
         if (building[k]) continue;
         Box r;
-        if (!covers_.empty() && reach(op, r)) {
+        if (reach(op, r)) {
             for (const Box& c : covers_)
                 if (r.x0 >= c.x0 && r.y0 >= c.y0 && r.x1 <= c.x1 && r.y1 <= c.y1) {
                     op.skip = true;
                     break;
                 }
+            if (!op.skip && !snapshots.empty()) {
+                pixman_box32_t b{r.x0, r.y0, r.x1, r.y1};
+                op.skip = pixman_region32_contains_rectangle(&snapshots.back(), &b) == PIXMAN_REGION_IN;
+            }
         }
         if (op.skip) {
             ++res_.covered;
             continue;
         }
-        // A small cover is hardly worth the tests.
         Box c;
-        if (clipped[k] || !covers(op, c)) continue;
-        const auto area = [](const Box& b) { return static_cast<long>(b.width()) * b.height(); };
-        if (area(c) < kMinCoverPixels) continue;
-        // Once full, no more: the ops above count on the ones they were given staying put.
-        if (covers_.size() < kMaxCovers) covers_.push_back(c);
-    }
-    // Where each stencil that only draws images and shapes ends (its Clipped op): such a clip's
-    // mask can be kept for the next frames.
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> clippedAt(ops.size(), kNone);
-    for (std::size_t k = 0; k < ops.size(); ++k) {
-        if (ops[k].kind != Op::Kind::Stencil) continue;
-        for (std::size_t j = k + 1; j < ops.size(); ++j) {
-            const Op::Kind kind = ops[j].kind;
-            if (kind == Op::Kind::Clipped) clippedAt[k] = j;
-            if (kind != Op::Kind::Image && kind != Op::Kind::Triangles) break;
+        if (!covers(op, c)) continue;
+        if (clipOf[k] == kNone) {
+            // A small cover is hardly worth the tests.
+            const auto area = [](const Box& b) { return static_cast<long>(b.width()) * b.height(); };
+            if (area(c) < kMinCoverPixels) continue;
+            // Once full, no more: the ops above count on the ones they were given staying put.
+            if (covers_.size() < kMaxCovers) covers_.push_back(c);
+            continue;
         }
+        const RetainedClip* kept = plans[clipOf[k]].kept;
+        static const bool noRegion = std::getenv("NOREGION") != nullptr;
+        if (!kept || noRegion) continue;
+        std::vector<pixman_box32_t> boxes;
+        for (const Box& f : kept->full) {
+            const Box b{std::max({f.x0, c.x0, kept->rect.x0}), std::max({f.y0, c.y0, kept->rect.y0}),
+                        std::min({f.x1, c.x1, kept->rect.x1}), std::min({f.y1, c.y1, kept->rect.y1})};
+            if (!b.empty()) boxes.push_back({b.x0, b.y0, b.x1, b.y1});
+        }
+        if (boxes.empty()) continue;
+        pixman_region32_t added;
+        pixman_region32_init_rects(&added, boxes.data(), static_cast<int>(boxes.size()));
+        pixman_region32_t& next = snapshots.emplace_back();
+        pixman_region32_init(&next);
+        if (snapshots.size() > 1)
+            pixman_region32_union(&next, &snapshots[snapshots.size() - 2], &added);
+        else
+            pixman_region32_copy(&next, &added);
+        pixman_region32_fini(&added);
     }
-    for (std::size_t k = 0; k < ops.size(); ++k) {
+    // What is left to draw under the snapshot in use: the target less the covered region.
+    pixman_region32_t open;
+    pixman_region32_init(&open);
+    std::size_t openFor = 0;
+    for (std::size_t k = 0; k < n; ++k) {
         Op& op = ops[k];
         if (op.skip) continue;
         coversAbove_ = covers_.data();
         coversAboveCount_ = op.coversAbove;
-        if (op.kind == Op::Kind::Stencil && res_.fast && clippedAt[k] != kNone && !stencilLevel()) {
-            auto key = std::make_shared<StencilKey>();
-            std::vector<std::shared_ptr<SourceImage>> images;
-            if (stencilKey(ops, k, clippedAt[k], op.threshold, *key, images)) {
-                const auto kept = std::find_if(res_.retained.begin(), res_.retained.end(),
-                                               [&](const RetainedClip& r) { return r.key == *key; });
-                if (kept != res_.retained.end()) {
-                    // Its stencil's draws and the step to clipped drawing are done already.
-                    beginRetained(*kept, op.threshold);
-                    k = clippedAt[k];
-                    continue;
-                }
-                beginStencilNow(op.threshold);
-                clips_.back().key = std::move(key);
-                clips_.back().keyImages = std::move(images);
+        if (op.kind == Op::Kind::Stencil) {
+            const Plan& p = plans[k];
+            if (p.kept) {
+                // Its stencil's draws and the step to clipped drawing are done already.
+                beginRetained(*p.kept, op.threshold);
+                k = p.clipped;
                 continue;
             }
+            beginStencilNow(op.threshold);
+            if (p.key) {
+                clips_.back().key = p.key;
+                clips_.back().keyImages = p.images;
+            }
+            continue;
         }
-        switch (op.kind) {
-        case Op::Kind::Image: drawPrepared(op.image); break;
-        case Op::Kind::Triangles:
-            drawTrianglesNow(op.state, TrianglesCommand{op.texture, op.vertices, op.blend});
-            break;
-        case Op::Kind::Text:
-            op.text.text = op.textString;
-            op.text.fontFile = op.fontString;
-            drawTextNow(op.state, op.text);
-            break;
-        case Op::Kind::Stencil: beginStencilNow(op.threshold); break;
-        case Op::Kind::Clipped:
-            beginClippedNow(op.inverted);
-            if (!clips_.empty() && clips_.back().key) retainMask();
-            break;
-        case Op::Kind::EndClip: endClipNow(); break;
-        case Op::Kind::Fill: fillNow(op.colour, op.fillOp); break;
+        const pixman_region32_t* clipTo = nullptr;
+        if (regionAbove[k] > 0 && (op.kind == Op::Kind::Image || op.kind == Op::Kind::Fill)) {
+            if (openFor != regionAbove[k]) {
+                pixman_region32_fini(&open);
+                pixman_region32_init_rect(&open, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+                pixman_region32_subtract(&open, &open, &snapshots[regionAbove[k] - 1]);
+                openFor = regionAbove[k];
+            }
+            clipTo = &open;
         }
+        run(op, clipTo);
     }
+    pixman_region32_fini(&open);
     coversAbove_ = nullptr;
     coversAboveCount_ = 0;
     // (A frame on the general paths, drawn to compare, leaves them alone.)
     if (res_.fast) res_.releaseRetained(res_.now);
 }
 
-bool Canvas::stencilKey(const std::vector<Op>& ops, std::size_t begin, std::size_t clipped, float threshold, StencilKey& key,
-                        std::vector<std::shared_ptr<SourceImage>>& images) const {
-    // Inside a clip with a mask of its own, the mask made here depends on that one's pixels.
-    const ClipLevel* outer = clippingLevel();
-    if (outer && outer->mask) return false;
-    key.width = width_;
-    key.height = height_;
-    const Affine& w = worldToDevice_;
-    const double world[6] = {w.a, w.b, w.c, w.d, w.tx, w.ty};
-    std::copy(world, world + 6, key.worldToDevice);
-    key.threshold = threshold;
-    key.inverted = ops[clipped].inverted;
-    key.outer = outer ? outer->rect : Box{0, 0, width_, height_};
+void Canvas::run(Op& op, const pixman_region32_t* clipTo) {
+    switch (op.kind) {
+    case Op::Kind::Image:
+        if (clipTo) pixman_image_set_clip_region32(target_, const_cast<pixman_region32_t*>(clipTo));
+        drawPrepared(op.image);
+        if (clipTo) pixman_image_set_clip_region32(target_, nullptr);
+        break;
+    case Op::Kind::Triangles: drawTrianglesNow(op.state, TrianglesCommand{op.texture, op.vertices, op.blend}); break;
+    case Op::Kind::Text:
+        op.text.text = op.textString;
+        op.text.fontFile = op.fontString;
+        drawTextNow(op.state, op.text);
+        break;
+    case Op::Kind::Stencil: beginStencilNow(op.threshold); break;
+    case Op::Kind::Clipped:
+        beginClippedNow(op.inverted);
+        if (!clips_.empty() && clips_.back().key) retainMask();
+        break;
+    case Op::Kind::EndClip: endClipNow(); break;
+    case Op::Kind::Fill:
+        if (clipTo) {
+            noteTouched(Box{0, 0, width_, height_});
+            const std::uint32_t p = op.colour;
+            const pixman_color_t c{static_cast<std::uint16_t>(((p >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((p >> 8) & 0xFF) * 257),
+                                   static_cast<std::uint16_t>((p & 0xFF) * 257), static_cast<std::uint16_t>((p >> 24) * 257)};
+            int count = 0;
+            const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipTo), &count);
+            if (count > 0) pixman_image_fill_boxes(op.fillOp, target_, &c, count, boxes);
+        } else {
+            fillNow(op.colour, op.fillOp);
+        }
+        break;
+    }
+}
+
+bool Canvas::keyLevel(const std::vector<Op>& ops, std::size_t begin, std::size_t clipped, StencilKey::Level& level,
+                      std::vector<std::shared_ptr<SourceImage>>& images) const {
+    level.threshold = ops[begin].threshold;
+    level.inverted = ops[clipped].inverted;
     for (std::size_t i = begin + 1; i < clipped; ++i) {
         const Op& op = ops[i];
         StencilKey::Draw d;
@@ -1939,7 +2130,7 @@ bool Canvas::stencilKey(const std::vector<Op>& ops, std::size_t begin, std::size
         } else {
             return false;
         }
-        key.draws.push_back(std::move(d));
+        level.draws.push_back(std::move(d));
     }
     return true;
 }
@@ -1966,21 +2157,48 @@ void Canvas::retainMask() {
     if (!key || level.building || level.passThrough || !level.mask || level.sharedMask) return;
     constexpr std::size_t kRetained = 4;
     if (res_.retained.size() >= kRetained) {
-        // Not one drawn this frame: a clip still open may be showing it.
+        // Not one drawn (or planned) this frame: a clip still open may be showing it.
         const auto oldest = std::min_element(res_.retained.begin(), res_.retained.end(),
-                                             [](const RetainedClip& x, const RetainedClip& y) { return x.used < y.used; });
-        if (oldest->used >= res_.now) return;
-        res_.giveBackStencil(oldest->mask, oldest->dirty);
+                                             [](const auto& x, const auto& y) { return x->used < y->used; });
+        if ((*oldest)->used >= res_.now) return;
+        res_.giveBackStencil((*oldest)->mask, (*oldest)->dirty);
+        (*oldest)->mask = nullptr;
         res_.retained.erase(oldest);
     }
-    RetainedClip r;
-    r.key = *key;
-    r.images = std::move(images);
-    r.mask = pixman_image_ref(level.mask);
-    r.rect = level.rect;
-    r.solid = level.solid;
-    r.dirty = level.dirty;
-    r.used = res_.now;
+    auto r = std::make_unique<RetainedClip>();
+    r->key = *key;
+    r->images = std::move(images);
+    r->mask = pixman_image_ref(level.mask);
+    r->rect = level.rect;
+    r->solid = level.solid;
+    r->dirty = level.dirty;
+    r->used = res_.now;
+    // Where the mask is full, in bands of rows: the columns full on every row of a band, in runs
+    // wide enough to be worth a box.
+    constexpr int kBand = 16, kMinRun = 16;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(level.mask));
+    const std::ptrdiff_t stride = pixman_image_get_stride(level.mask);
+    const Box& rect = level.rect;
+    std::vector<std::uint8_t> least(static_cast<std::size_t>(std::max(0, rect.width())));
+    for (int y0 = rect.y0; y0 < rect.y1; y0 += kBand) {
+        const int y1 = std::min(rect.y1, y0 + kBand);
+        std::copy_n(data + y0 * stride + rect.x0, least.size(), least.begin());
+        for (int y = y0 + 1; y < y1; ++y) {
+            const std::uint8_t* row = data + y * stride + rect.x0;
+            for (std::size_t x = 0; x < least.size(); ++x) least[x] = std::min(least[x], row[x]);
+        }
+        for (std::size_t x = 0; x < least.size();) {
+            if (least[x] != 255) {
+                ++x;
+                continue;
+            }
+            std::size_t end = x;
+            while (end < least.size() && least[end] == 255) ++end;
+            if (end - x >= kMinRun)
+                r->full.push_back(Box{rect.x0 + static_cast<int>(x), y0, rect.x0 + static_cast<int>(end), y1});
+            x = end;
+        }
+    }
     // The kept reference is the store's; the level lets go of its own at its end.
     level.sharedMask = true;
     res_.retained.push_back(std::move(r));

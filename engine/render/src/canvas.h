@@ -159,9 +159,10 @@ struct PixelBox {
     bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
-// Everything a clip's mask is made from: the target, the clip's threshold and inversion, what
-// an enclosing clip lets through, and each stencil draw (an image file's rectangle and placement,
-// or untextured triangles and their node's transform). Two equal keys make the same mask.
+// Everything a clip's mask is made from: the target, and for the clip and each clip around it
+// (outermost first) its threshold, its inversion and each stencil draw (an image file's rectangle
+// and placement, or untextured triangles and their node's transform). Two equal keys make the
+// same mask.
 struct StencilKey {
     struct Draw {
         const SourceImage* image = nullptr;  // null: triangles
@@ -171,12 +172,14 @@ struct StencilKey {
         BlendFunc blend;
         std::vector<Vertex> vertices;
     };
+    struct Level {
+        float threshold = 1;
+        bool inverted = false;
+        std::vector<Draw> draws;
+    };
     int width = 0, height = 0;
     double worldToDevice[6] = {};
-    float threshold = 1;
-    bool inverted = false;
-    PixelBox outer;
-    std::vector<Draw> draws;
+    std::vector<Level> levels;
 };
 bool operator==(const StencilKey& x, const StencilKey& y);
 
@@ -189,7 +192,16 @@ struct RetainedClip {
     std::vector<std::shared_ptr<SourceImage>> images;
     pixman_image_t* mask = nullptr;
     PixelBox rect, solid, dirty;
-    std::uint64_t used = 0;  // the frame it was last drawn (or made) in
+    // Boxes (in bands of rows) where the mask is 255: an opaque image drawn through it covers
+    // them as if unclipped.
+    std::vector<PixelBox> full;
+    std::uint64_t used = 0;  // the frame it was last drawn (or made, or planned) in
+    RetainedClip() = default;
+    RetainedClip(const RetainedClip&) = delete;
+    RetainedClip& operator=(const RetainedClip&) = delete;
+    ~RetainedClip() {
+        if (mask) pixman_image_unref(mask);
+    }
 };
 
 // What every canvas of one renderer shares.
@@ -199,12 +211,17 @@ struct Resources {
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
     std::vector<std::uint32_t> padScratch;  // a padded source that is not kept
+    // An axis-aligned bilinear draw's columns: per target column, the source column and weights;
+    // per row, the source columns interpolated down.
+    std::vector<std::int32_t> columnIndex, columnWeight;
+    std::vector<std::uint16_t> columns;
+    std::vector<std::uint32_t> sampledRow;
     // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
     // every frame): allocated once, cleared where they were drawn on.
     std::vector<pixman_image_t*> stencils;
-    std::vector<RetainedClip> retained;
+    std::vector<std::unique_ptr<RetainedClip>> retained;
     ~Resources() {
-        for (RetainedClip& r : retained) pixman_image_unref(r.mask);
+        retained.clear();
         for (pixman_image_t* s : stencils) pixman_image_unref(s);
     }
     // A stencil image back to the pool (cleared where `dirty` says it may not be), or let go
@@ -296,6 +313,10 @@ private:
     // `placed` is the box the placement's transform is taken from, `box` what is drawn of it.
     bool rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
                          const Color3B& tint, float alpha, const BlendFunc& blend, SourceImage* image, int sx0, int sy0);
+    // Bilinear OVER or ADD of an image scaled (and mirrored) without turning, edge texels held,
+    // any tint and opacity, unclipped: pixman's pixels for the placement, down then across.
+    bool axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                      const Color3B& tint, float alpha, const BlendFunc& blend);
     // `src` (sw × sh) with a transparent texel all round, its stride sw + 2: kept with `image`
     // (the decoded image it is a rectangle at sx0, sy0 of) when there is one, made anew otherwise.
     const std::uint32_t* paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0);
@@ -377,14 +398,17 @@ private:
     bool reach(const Op& op, Box& box) const;
     bool covers(const Op& op, Box& box) const;
 
-    // The key of the clip whose stencil ops[begin] starts and ops[clipped] ends (its images in
-    // `images`); false when a draw there is not one a key can name.
-    bool stencilKey(const std::vector<Op>& ops, std::size_t begin, std::size_t clipped, float threshold,
-                    StencilKey& key, std::vector<std::shared_ptr<SourceImage>>& images) const;
+    // The level of a key for the clip whose stencil ops[begin] starts and ops[clipped] ends (its
+    // images added to `images`); false when a draw there is not one a key can name.
+    bool keyLevel(const std::vector<Op>& ops, std::size_t begin, std::size_t clipped, StencilKey::Level& level,
+                  std::vector<std::shared_ptr<SourceImage>>& images) const;
     // Starts a clip from a retained mask, drawn clipped at once.
     void beginRetained(RetainedClip& r, float threshold);
     // Keeps the mask the innermost clip has just made, under its key.
     void retainMask();
+    // Runs one op; `clipTo`, when given, is where its pixels can still show (a pixman region of
+    // the target): what lies outside it an op above covers.
+    void run(Op& op, const pixman_region32_t* clipTo);
 
     bool recording_ = false;
     std::vector<Op> ops_;

@@ -38,6 +38,18 @@ inline std::uint32_t texel(const SampleSource& s, int x, int y) {
     return s.pixels[static_cast<std::ptrdiff_t>(y) * s.stride + x];
 }
 
+inline void verticalPixel(std::uint32_t t, std::uint32_t b, std::uint32_t dy, std::uint16_t* out) {
+    for (int ch = 0; ch < 4; ++ch)
+        out[ch] = static_cast<std::uint16_t>(((t >> (8 * ch)) & 0xFFu) * (128 - dy) + ((b >> (8 * ch)) & 0xFFu) * dy);
+}
+
+inline std::uint32_t horizontalPixel(const std::uint16_t* left, std::int32_t w) {
+    const auto wl = static_cast<std::uint32_t>(w & 0xFFFF), wr = static_cast<std::uint32_t>(w >> 16);
+    std::uint32_t out = 0;
+    for (int ch = 0; ch < 4; ++ch) out |= ((left[ch] * wl + left[ch + 4] * wr) >> 14) << (8 * ch);
+    return out;
+}
+
 inline std::uint32_t scalePixel(std::uint32_t p, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return mulByte(p >> 24, a) << 24 | mulByte((p >> 16) & 0xFF, r) << 16 | mulByte((p >> 8) & 0xFF, g) << 8 |
            mulByte(p & 0xFF, b);
@@ -123,6 +135,40 @@ void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::i
     }
 }
 
+void verticalRow(const std::uint32_t* top, const std::uint32_t* bottom, int n, std::uint32_t dy, bool opaque,
+                 std::uint16_t* columns) {
+    const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(opaque ? static_cast<int>(0xFF000000u) : 0);
+    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - dy)), wb = _mm_set1_epi16(static_cast<short>(dy));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i)), alpha);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i)), alpha);
+        auto* out = reinterpret_cast<__m128i*>(columns + 4 * i);
+        _mm_storeu_si128(out, _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wt),
+                                            _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb)));
+        _mm_storeu_si128(out + 1, _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wt),
+                                                _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb)));
+    }
+    const std::uint32_t a = opaque ? 0xFF000000u : 0;
+    for (; i < n; ++i) verticalPixel(top[i] | a, bottom[i] | a, dy, columns + 4 * i);
+}
+
+void horizontalRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
+                   std::uint32_t* out) {
+    const auto across = [&](int k, __m128i w) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * index[k]));
+        return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)), w), 14);
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
+        const __m128i a = _mm_packs_epi32(across(i, _mm_shuffle_epi32(w, 0x00)), across(i + 1, _mm_shuffle_epi32(w, 0x55)));
+        const __m128i b = _mm_packs_epi32(across(i + 2, _mm_shuffle_epi32(w, 0xAA)), across(i + 3, _mm_shuffle_epi32(w, 0xFF)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+    for (; i < n; ++i) out[i] = horizontalPixel(columns + 4 * index[i], weights[i]);
+}
+
 void scaleRow(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     const auto s = [](std::uint32_t v) { return static_cast<short>(v); };
     const __m128i m = _mm_set_epi16(s(a), s(r), s(g), s(b), s(a), s(r), s(g), s(b));
@@ -167,6 +213,37 @@ void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::i
     }
 }
 
+void verticalRow(const std::uint32_t* top, const std::uint32_t* bottom, int n, std::uint32_t dy, bool opaque,
+                 std::uint16_t* columns) {
+    const uint8x8_t wt = vdup_n_u8(static_cast<std::uint8_t>(128 - dy)), wb = vdup_n_u8(static_cast<std::uint8_t>(dy));
+    const uint32x2_t alpha = vdup_n_u32(opaque ? 0xFF000000u : 0);
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const uint8x8_t t = vreinterpret_u8_u32(vorr_u32(vld1_u32(top + i), alpha));
+        const uint8x8_t b = vreinterpret_u8_u32(vorr_u32(vld1_u32(bottom + i), alpha));
+        vst1q_u16(columns + 4 * i, vmlal_u8(vmull_u8(t, wt), b, wb));
+    }
+    const std::uint32_t a = opaque ? 0xFF000000u : 0;
+    for (; i < n; ++i) verticalPixel(top[i] | a, bottom[i] | a, dy, columns + 4 * i);
+}
+
+void horizontalRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
+                   std::uint32_t* out) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        uint16x4_t c[2];
+        for (int k = 0; k < 2; ++k) {
+            const uint16x8_t v = vld1q_u16(columns + 4 * index[i + k]);
+            const auto w = static_cast<std::uint32_t>(weights[i + k]);
+            uint32x4_t sum = vmull_n_u16(vget_low_u16(v), static_cast<std::uint16_t>(w & 0xFFFF));
+            sum = vmlal_n_u16(sum, vget_high_u16(v), static_cast<std::uint16_t>(w >> 16));
+            c[k] = vshrn_n_u32(sum, 14);
+        }
+        vst1_u32(out + i, vreinterpret_u32_u8(vmovn_u16(vcombine_u16(c[0], c[1]))));
+    }
+    for (; i < n; ++i) out[i] = horizontalPixel(columns + 4 * index[i], weights[i]);
+}
+
 void scaleRow(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     const std::uint8_t bytes[8] = {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(r),
                                    static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
@@ -201,6 +278,17 @@ void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::i
         const std::uint32_t* top = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * src.stride + (u >> 16);
         out[i] = interpolate(top[0], top[1], top[src.stride], top[src.stride + 1], weight(u), weight(v));
     }
+}
+
+void verticalRow(const std::uint32_t* top, const std::uint32_t* bottom, int n, std::uint32_t dy, bool opaque,
+                 std::uint16_t* columns) {
+    const std::uint32_t a = opaque ? 0xFF000000u : 0;
+    for (int i = 0; i < n; ++i) verticalPixel(top[i] | a, bottom[i] | a, dy, columns + 4 * i);
+}
+
+void horizontalRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
+                   std::uint32_t* out) {
+    for (int i = 0; i < n; ++i) out[i] = horizontalPixel(columns + 4 * index[i], weights[i]);
 }
 
 void scaleRow(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {

@@ -27,6 +27,17 @@ std::uint32_t bilinearAt(const SampleSource& src, std::int32_t u, std::int32_t v
 void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
                  std::uint32_t* out);
 
+// An axis-aligned scale samples bilinearly in two passes: down, once per source column a row of
+// the target needs, then across, once per target pixel, by weights that are the same on every
+// row. A column of the first pass is its pixel's four channels in 16 bits (b, g, r, a), each
+// top · (128 − dy) + bottom · dy; `opaque` takes both rows' alpha as 255 (an image without alpha).
+void verticalRow(const std::uint32_t* top, const std::uint32_t* bottom, int n, std::uint32_t dy, bool opaque,
+                 std::uint16_t* columns);
+// out[i] = columns[index[i]] · (128 − dx) + columns[index[i] + 1] · dx, shifted down by 14, where
+// weights[i] is dx << 16 | (128 − dx): the same bytes as bilinearAt for those texels.
+void horizontalRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
+                   std::uint32_t* out);
+
 // Each channel multiplied by its byte (alpha by `a`, red by `r`, ...), rounded as pixman rounds a
 // product of two bytes: a tint and an opacity, or an opacity alone (all four the same).
 void scaleRow(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b);
