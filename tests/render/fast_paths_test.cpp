@@ -62,8 +62,11 @@ protected:
 // Every row variant gives overPixel's bytes, whatever the lengths, opacities and pixels.
 TEST(BlendRow, RowsBlendLikeOnePixelAtATime) {
     std::mt19937 rng(7);
-    for (std::uint32_t opacity : {256u, 255u, 128u, 1u, 0u}) {
-        for (int n : {0, 1, 3, 4, 5, 17, 64}) {
+    for (int pass = 0; pass < 10; ++pass) {
+        const bool wide = pass < 5;
+        const std::uint32_t opacity = std::array<std::uint32_t, 5>{256u, 255u, 128u, 1u, 0u}[static_cast<std::size_t>(pass % 5)];
+        render::useWideVectors(wide);
+        for (int n : {0, 1, 3, 4, 5, 9, 17, 64}) {
             std::vector<std::uint32_t> src(static_cast<std::size_t>(n)), dst(src.size()), want(src.size());
             for (int i = 0; i < n; ++i) {
                 // Premultiplied sources (including opaque and clear ones) over any target.
@@ -74,9 +77,10 @@ TEST(BlendRow, RowsBlendLikeOnePixelAtATime) {
                 want[static_cast<std::size_t>(i)] = render::overPixel(dst[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(i)], opacity);
             }
             render::overRow(dst.data(), src.data(), n, opacity);
-            EXPECT_EQ(dst, want) << "opacity " << opacity << ", " << n << " pixels";
+            EXPECT_EQ(dst, want) << "opacity " << opacity << ", " << n << " pixels" << (wide ? ", wide" : "");
         }
     }
+    render::useWideVectors(true);
 }
 
 // The sampling and blending rows give their one-pixel references' bytes: bilinear rows at any
@@ -93,8 +97,10 @@ TEST(SampleRow, RowsSampleScaleAndAddLikeOnePixelAtATime) {
     }
     const render::SampleSource src{image.data(), w + 5, w, h};  // rows wider than the image
     std::uniform_int_distribution<std::int32_t> step(-70000, 70000);
-    for (int trial = 0; trial < 200; ++trial) {
-        const int n = 1 + trial % 40;
+    // With the processor's widest vectors and with the baseline alone.
+    for (int trial = 0; trial < 400; ++trial) {
+        render::useWideVectors(trial % 2 == 0);
+        const int n = 1 + trial / 2 % 40;
         const std::int32_t du = trial % 7 == 0 ? 0 : step(rng), dv = trial % 5 == 0 ? 0 : step(rng) / 3;
         // A start from which all n samples stay inside.
         std::int32_t u = 0, v = 0;
@@ -109,15 +115,42 @@ TEST(SampleRow, RowsSampleScaleAndAddLikeOnePixelAtATime) {
         std::vector<std::uint32_t> row(static_cast<std::size_t>(n)), want(row.size());
         render::bilinearRow(src, u, v, du, dv, n, row.data());
         for (int i = 0; i < n; ++i) want[static_cast<std::size_t>(i)] = render::bilinearAt(src, u + i * du, v + i * dv);
-        EXPECT_EQ(row, want) << "from " << u << ", " << v << " by " << du << ", " << dv;
+        EXPECT_EQ(row, want) << "from " << u << ", " << v << " by " << du << ", " << dv << (trial % 2 ? "" : ", wide");
     }
+    render::useWideVectors(true);
     // At the texel centres the samples are the texels; beyond the edges they fade to nothing.
     EXPECT_EQ(render::bilinearAt(src, 3 << 16, 4 << 16), image[4 * (w + 5) + 3]);
     EXPECT_EQ(render::bilinearAt(src, -(1 << 16), 0), 0u);
     EXPECT_EQ(render::bilinearAt(src, 0, h << 16), 0u);
     EXPECT_NE(render::bilinearAt(src, -(1 << 15), 0) >> 24, 0u) << "half a texel out still reaches the edge";
 
-    for (int n : {0, 1, 3, 4, 5, 17, 64}) {
+    // Down then across (an axis-aligned scale's two passes): the samples bilinearAt takes there.
+    for (int trial = 0; trial < 40; ++trial) {
+        render::useWideVectors(trial % 2 == 0);
+        const int y = static_cast<int>(rng() % (h - 1));
+        const std::int32_t v = (y << 16) | static_cast<std::int32_t>(rng() & 0xFFFF);
+        std::vector<std::uint16_t> columns(static_cast<std::size_t>(w + 1) * 4);
+        render::verticalRow(&image[static_cast<std::size_t>(y) * (w + 5)], &image[static_cast<std::size_t>(y + 1) * (w + 5)], w,
+                            static_cast<std::uint32_t>(v >> 9) & 0x7F, false, columns.data());
+        const int n = 1 + trial % 23;
+        std::vector<std::int32_t> index(static_cast<std::size_t>(n)), weights(index.size());
+        std::vector<std::uint32_t> got(index.size()), want(index.size());
+        for (int i = 0; i < n; ++i) {
+            const auto u = static_cast<std::int32_t>(rng() % ((w - 1) << 16));
+            const std::int32_t dx = (u >> 9) & 0x7F;
+            index[static_cast<std::size_t>(i)] = u >> 16;
+            weights[static_cast<std::size_t>(i)] = dx << 16 | (128 - dx);
+            want[static_cast<std::size_t>(i)] = render::bilinearAt(src, u, v);
+        }
+        render::horizontalRow(columns.data(), index.data(), weights.data(), n, got.data());
+        EXPECT_EQ(got, want) << "row " << y << (trial % 2 ? "" : ", wide");
+    }
+    render::useWideVectors(true);
+
+    for (int pass = 0; pass < 16; ++pass) {
+        const bool wide = pass < 8;
+        const int n = std::array<int, 8>{0, 1, 3, 4, 5, 9, 17, 64}[static_cast<std::size_t>(pass % 8)];
+        render::useWideVectors(wide);
         std::vector<std::uint32_t> px(static_cast<std::size_t>(n)), other(px.size());
         for (std::size_t i = 0; i < px.size(); ++i) {
             px[i] = i % 6 == 0 ? 0u : static_cast<std::uint32_t>(rng());
@@ -129,7 +162,7 @@ TEST(SampleRow, RowsSampleScaleAndAddLikeOnePixelAtATime) {
             for (std::uint32_t& p : want)
                 p = render::mulByte(p >> 24, a) << 24 | render::mulByte((p >> 16) & 0xFF, r) << 16 |
                     render::mulByte((p >> 8) & 0xFF, g) << 8 | render::mulByte(p & 0xFF, b);
-            EXPECT_EQ(got, want) << n << " pixels by " << a << ", " << r << ", " << g << ", " << b;
+            EXPECT_EQ(got, want) << n << " pixels by " << a << ", " << r << ", " << g << ", " << b << (wide ? ", wide" : "");
         }
         std::vector<std::uint32_t> sum = px, want = px;
         render::addRow(sum.data(), other.data(), n);
@@ -139,8 +172,9 @@ TEST(SampleRow, RowsSampleScaleAndAddLikeOnePixelAtATime) {
                 out |= std::min(255u, ((px[i] >> sh) & 0xFF) + ((other[i] >> sh) & 0xFF)) << sh;
             want[i] = out;
         }
-        EXPECT_EQ(sum, want) << n << " pixels added";
+        EXPECT_EQ(sum, want) << n << " pixels added" << (wide ? ", wide" : "");
     }
+    render::useWideVectors(true);
 }
 
 // Small rotated images (a lamp's flame and glow, a fruit in the air) go through bilinear spans of

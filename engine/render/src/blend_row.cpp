@@ -5,7 +5,7 @@
 // are tested against.
 #if defined(ZELVORA_NO_SIMD)
 #elif defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define ZEL_BLEND_SSE2 1
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
@@ -13,6 +13,21 @@
 #endif
 
 namespace zel::render {
+
+namespace {
+bool g_wide = true;
+} // namespace
+
+void useWideVectors(bool on) { g_wide = on; }
+
+bool wideVectors() {
+#if defined(ZEL_BLEND_SSE2) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return g_wide && avx2;
+#else
+    return false;
+#endif
+}
 
 #if defined(ZEL_BLEND_SSE2)
 
@@ -28,6 +43,37 @@ inline __m128i overLanes(__m128i d, __m128i s, __m128i opacity, bool scale) {
     return _mm_packus_epi16(t, s);  // low half: the scaled target, high half: the source
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+#define ZEL_BLEND_AVX2 1
+
+__attribute__((target("avx2"))) inline __m256i overLanes256(__m256i d, __m256i s, __m256i opacity, bool scale) {
+    if (scale) s = _mm256_srli_epi16(_mm256_mullo_epi16(s, opacity), 8);
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, k), _mm256_set1_epi16(0x80));
+    t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_packus_epi16(t, s);
+}
+
+// Eight pixels at a time; the 128-bit halves work as the SSE2 loop's registers do.
+__attribute__((target("avx2"))) int overRowAvx2(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t opacity) {
+    const bool scale = opacity < 256;
+    const __m256i op = _mm256_set1_epi16(static_cast<short>(opacity));
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (_mm256_testz_si256(s, s)) continue;
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i lo = overLanes256(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), op, scale);
+        const __m256i hi = overLanes256(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), op, scale);
+        const __m256i dd = _mm256_unpacklo_epi64(lo, hi), ss = _mm256_unpackhi_epi64(lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_adds_epu8(dd, ss));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 void overRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t opacity) {
@@ -35,6 +81,9 @@ void overRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t 
     const __m128i op = _mm_set1_epi16(static_cast<short>(opacity));
     const __m128i zero = _mm_setzero_si128();
     int i = 0;
+#if defined(ZEL_BLEND_AVX2)
+    if (wideVectors()) i = overRowAvx2(dst, src, n, opacity);
+#endif
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         // Four clear pixels leave the target as it is (the gaps between a light's rays).

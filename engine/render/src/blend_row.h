@@ -6,6 +6,12 @@
 
 namespace zel::render {
 
+// Whether the rows may use vectors wider than the build's baseline where the processor has them
+// (AVX2 on x86, chosen at run time; on by default). The tests hold both to the same bytes.
+void useWideVectors(bool on);
+// True when they may and the processor has AVX2.
+bool wideVectors();
+
 // dst[i] = src'[i] + dst[i] · (255 − alpha(src'[i])) / 255 (rounded), channels saturating, where
 // src' is src with each channel scaled by `opacity` / 256 (truncated; 256 leaves it as it is).
 void overRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t opacity);

@@ -6,7 +6,7 @@
 // are tested against.
 #if defined(ZELVORA_NO_SIMD)
 #elif defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define ZEL_SAMPLE_SSE2 1
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
@@ -99,23 +99,27 @@ inline __m128i twoSamples(__m128i top, __m128i bottom, __m128i y, __m128i x0, __
     return _mm_packs_epi32(s0, s1);
 }
 
-} // namespace
-
-void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
+void bilinearRowSse2(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
                  std::uint32_t* out) {
     const std::ptrdiff_t stride = src.stride;
+    const std::uint32_t* const pixels = src.pixels;
     const __m128i m7f = _mm_set1_epi32(0x7F), k128 = _mm_set1_epi32(128);
-    // Four samples at a time: their weights side by side, their texels loaded one by one.
+    // Four samples at a time: their weights side by side, their texels loaded one by one. The
+    // texel offsets (row · stride + column) come from one multiply-add of 16-bit halves, which
+    // holds while the image is narrower and shorter than 2^15.
+    const bool small = src.width < 0x8000 && src.height < 0x8000 && stride < 0x8000;
+    const __m128i rowAndColumn = _mm_set1_epi32(static_cast<int>(stride) | 1 << 16);
     __m128i us = _mm_set_epi32(u + 3 * du, u + 2 * du, u + du, u), vs = _mm_set_epi32(v + 3 * dv, v + 2 * dv, v + dv, v);
     const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const std::uint32_t* p[4];
-        for (const std::uint32_t*& q : p) {
-            q = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * stride + (u >> 16);
-            u += du;
-            v += dv;
-        }
+    for (; small && i + 4 <= n; i += 4) {
+        const __m128i at = _mm_madd_epi16(_mm_or_si128(_mm_srai_epi32(vs, 16), _mm_slli_epi32(_mm_srai_epi32(us, 16), 16)),
+                                          rowAndColumn);
+        const std::uint32_t* p[4] = {pixels + _mm_cvtsi128_si32(at), pixels + _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0x55)),
+                                     pixels + _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xAA)),
+                                     pixels + _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xFF))};
+        u += 4 * du;
+        v += 4 * dv;
         const __m128i wx = _mm_and_si128(_mm_srli_epi32(us, 9), m7f), wy = _mm_and_si128(_mm_srli_epi32(vs, 9), m7f);
         us = _mm_add_epi32(us, du4);
         vs = _mm_add_epi32(vs, dv4);
@@ -130,9 +134,147 @@ void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::i
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
     }
     for (; i < n; ++i, u += du, v += dv) {
-        const std::uint32_t* top = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * stride + (u >> 16);
+        const std::uint32_t* top = pixels + static_cast<std::ptrdiff_t>(v >> 16) * stride + (u >> 16);
         out[i] = interpolate(top[0], top[1], top[stride], top[stride + 1], weight(u), weight(v));
     }
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+#define ZEL_SAMPLE_AVX2 1
+
+#define ZEL_AVX2 __attribute__((target("avx2")))
+
+// Samples k, k + 1 in the low half and k + 2, k + 3 in the high half, as [left, left, right,
+// right] in each half.
+ZEL_AVX2 inline __m256i texelQuads(const std::uint32_t* p0, const std::uint32_t* p1, const std::uint32_t* p2,
+                                   const std::uint32_t* p3) {
+    const __m128i a = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0))), reinterpret_cast<const double*>(p1)));
+    const __m128i b = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2))), reinterpret_cast<const double*>(p3)));
+    return _mm256_shuffle_epi32(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Four samples (as texelQuads holds them): their channels in 16 bits, [k, k + 1 | k + 2, k + 3].
+ZEL_AVX2 inline __m256i fourSamples(__m256i top, __m256i bottom, __m256i y, __m256i xEven, __m256i xOdd) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i yc = _mm256_sub_epi16(_mm256_set1_epi16(128), y);
+    const __m256i left = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(top, zero), yc),
+                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, zero), y));
+    const __m256i right = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(top, zero), yc),
+                                           _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), y));
+    const __m256i even = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(left, right), xEven), 14);
+    const __m256i odd = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(left, right), xOdd), 14);
+    return _mm256_packs_epi32(even, odd);
+}
+
+// Lanes a, a, b, b, c, c, d, d (or a four times, then b) of w.
+ZEL_AVX2 inline __m256i pairs(__m256i w, int a, int b, int c, int d) {
+    return _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(a, a, b, b, c, c, d, d));
+}
+ZEL_AVX2 inline __m256i quads(__m256i w, int a, int b) {
+    return _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(a, a, a, a, b, b, b, b));
+}
+
+// The same as bilinearRowSse2, eight samples at a time in 256-bit vectors, on processors that
+// have them (chosen at run time: the build targets the baseline).
+ZEL_AVX2 void bilinearRowAvx2(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
+                              int n, std::uint32_t* out) {
+    const std::ptrdiff_t stride = src.stride;
+    const std::uint32_t* const pixels = src.pixels;
+    const __m256i m7f = _mm256_set1_epi32(0x7F), k128 = _mm256_set1_epi32(128);
+    const __m256i rowAndColumn = _mm256_set1_epi32(static_cast<int>(stride) | 1 << 16);
+    __m256i us = _mm256_setr_epi32(u, u + du, u + 2 * du, u + 3 * du, u + 4 * du, u + 5 * du, u + 6 * du, u + 7 * du);
+    __m256i vs = _mm256_setr_epi32(v, v + dv, v + 2 * dv, v + 3 * dv, v + 4 * dv, v + 5 * dv, v + 6 * dv, v + 7 * dv);
+    const __m256i du8 = _mm256_set1_epi32(8 * du), dv8 = _mm256_set1_epi32(8 * dv);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i at = _mm256_madd_epi16(
+            _mm256_or_si256(_mm256_srai_epi32(vs, 16), _mm256_slli_epi32(_mm256_srai_epi32(us, 16), 16)), rowAndColumn);
+        const __m128i lo = _mm256_castsi256_si128(at), hi = _mm256_extracti128_si256(at, 1);
+        const std::uint32_t* p[8] = {pixels + _mm_cvtsi128_si32(lo), pixels + _mm_extract_epi32(lo, 1),
+                                     pixels + _mm_extract_epi32(lo, 2), pixels + _mm_extract_epi32(lo, 3),
+                                     pixels + _mm_cvtsi128_si32(hi), pixels + _mm_extract_epi32(hi, 1),
+                                     pixels + _mm_extract_epi32(hi, 2), pixels + _mm_extract_epi32(hi, 3)};
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(us, 9), m7f), wy = _mm256_and_si256(_mm256_srli_epi32(vs, 9), m7f);
+        us = _mm256_add_epi32(us, du8);
+        vs = _mm256_add_epi32(vs, dv8);
+        const __m256i xw = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(k128, wx));
+        const __m256i yw = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+        const __m256i first = fourSamples(texelQuads(p[0], p[1], p[2], p[3]),
+                                          texelQuads(p[0] + stride, p[1] + stride, p[2] + stride, p[3] + stride),
+                                          pairs(yw, 0, 1, 2, 3), quads(xw, 0, 2), quads(xw, 1, 3));
+        const __m256i second = fourSamples(texelQuads(p[4], p[5], p[6], p[7]),
+                                           texelQuads(p[4] + stride, p[5] + stride, p[6] + stride, p[7] + stride),
+                                           pairs(yw, 4, 5, 6, 7), quads(xw, 4, 6), quads(xw, 5, 7));
+        // [0 1 4 5 | 2 3 6 7] back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    if (i < n) bilinearRowSse2(src, u + i * du, v + i * dv, du, dv, n - i, out + i);
+}
+
+// Pixels k and k + 1 across (see horizontalRow), in the two halves.
+ZEL_AVX2 inline __m256i twoAcross(const std::uint16_t* columns, const std::int32_t* index, int k, __m256i w) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * index[k]));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * index[k + 1]));
+    const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(v, _mm256_srli_si256(v, 8)), w), 14);
+}
+
+// horizontalRow, eight pixels at a time: two pixels to a 256-bit register.
+ZEL_AVX2 int horizontalRowAvx2(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
+                               std::uint32_t* out) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        // [0 2 | 1 3] and [4 6 | 5 7] in 16 bits, then bytes [0 2 4 6 | 1 3 5 7].
+        const __m256i a = _mm256_packs_epi32(twoAcross(columns, index, i, quads(w, 0, 1)),
+                                             twoAcross(columns, index, i + 2, quads(w, 2, 3)));
+        const __m256i b = _mm256_packs_epi32(twoAcross(columns, index, i + 4, quads(w, 4, 5)),
+                                             twoAcross(columns, index, i + 6, quads(w, 6, 7)));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    return i;
+}
+
+ZEL_AVX2 int scaleRowAvx2(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    const auto s = [](std::uint32_t v) { return static_cast<short>(v); };
+    const __m256i m = _mm256_setr_epi16(s(b), s(g), s(r), s(a), s(b), s(g), s(r), s(a), s(b), s(g), s(r), s(a), s(b), s(g), s(r), s(a));
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* p = reinterpret_cast<__m256i*>(px + i);
+        const __m256i x = _mm256_loadu_si256(p);
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), m), half);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), m), half);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(p, _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+ZEL_AVX2 int addRowAvx2(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* d = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i))));
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
+                 std::uint32_t* out) {
+#if defined(ZEL_SAMPLE_AVX2)
+    if (wideVectors() && src.width < 0x8000 && src.height < 0x8000 && src.stride < 0x8000)
+        return bilinearRowAvx2(src, u, v, du, dv, n, out);
+#endif
+    bilinearRowSse2(src, u, v, du, dv, n, out);
 }
 
 void verticalRow(const std::uint32_t* top, const std::uint32_t* bottom, int n, std::uint32_t dy, bool opaque,
@@ -155,11 +297,14 @@ void verticalRow(const std::uint32_t* top, const std::uint32_t* bottom, int n, s
 
 void horizontalRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
                    std::uint32_t* out) {
+    int i = 0;
+#if defined(ZEL_SAMPLE_AVX2)
+    if (wideVectors()) i = horizontalRowAvx2(columns, index, weights, n, out);
+#endif
     const auto across = [&](int k, __m128i w) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * index[k]));
         return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)), w), 14);
     };
-    int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
         const __m128i a = _mm_packs_epi32(across(i, _mm_shuffle_epi32(w, 0x00)), across(i + 1, _mm_shuffle_epi32(w, 0x55)));
@@ -178,6 +323,9 @@ void scaleRow(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::u
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
     int i = 0;
+#if defined(ZEL_SAMPLE_AVX2)
+    if (wideVectors()) i = scaleRowAvx2(px, n, a, r, g, b);
+#endif
     for (; i + 4 <= n; i += 4) {
         auto* p = reinterpret_cast<__m128i*>(px + i);
         const __m128i x = _mm_loadu_si128(p);
@@ -188,6 +336,9 @@ void scaleRow(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::u
 
 void addRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
     int i = 0;
+#if defined(ZEL_SAMPLE_AVX2)
+    if (wideVectors()) i = addRowAvx2(dst, src, n);
+#endif
     for (; i + 4 <= n; i += 4) {
         auto* d = reinterpret_cast<__m128i*>(dst + i);
         _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));

@@ -4,8 +4,10 @@
 // same bytes, and those are the bytes pixman's general path gives for the same transform.
 #pragma once
 
-#include <cstdint>
+#include "blend_row.h"
+
 #include <cstddef>
+#include <cstdint>
 
 namespace zel::render {
 
