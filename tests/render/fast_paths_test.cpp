@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <array>
+#include <pixman.h>
 #include <random>
 #include <vector>
 
@@ -78,6 +79,40 @@ TEST(BlendRow, RowsBlendLikeOnePixelAtATime) {
             }
             render::overRow(dst.data(), src.data(), n, opacity);
             EXPECT_EQ(dst, want) << "opacity " << opacity << ", " << n << " pixels" << (wide ? ", wide" : "");
+        }
+    }
+    render::useWideVectors(true);
+}
+
+// Blending through a mask (a clip's) gives pixman's bytes, for images with and without alpha,
+// whatever the mask, in every row variant.
+TEST(BlendRow, MaskedRowsBlendAsPixmanDoes) {
+    std::mt19937 rng(8);
+    const int n = 61;
+    std::vector<std::uint32_t> src(static_cast<std::size_t>(n)), dst(src.size());
+    std::vector<std::uint8_t> mask(src.size());
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t a = i % 5 == 0 ? 255 : i % 7 == 0 ? 0 : rng() & 0xFF;
+        const auto ch = [&] { return a == 0 ? 0u : static_cast<std::uint32_t>(rng() % (a + 1)); };
+        src[static_cast<std::size_t>(i)] = a << 24 | ch() << 16 | ch() << 8 | ch();
+        dst[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(rng());
+        // Runs of empty and full coverage as a clip has, and soft edges between.
+        mask[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i < 9 ? 0 : i < 25 ? 255 : i % 3 ? rng() & 0xFF : 255);
+    }
+    for (pixman_format_code_t format : {PIXMAN_a8r8g8b8, PIXMAN_x8r8g8b8}) {
+        std::vector<std::uint32_t> want = dst, s = src;
+        std::vector<std::uint8_t> m(mask.begin(), mask.end());
+        m.resize(64);
+        pixman_image_t* si = pixman_image_create_bits(format, n, 1, s.data(), n * 4);
+        pixman_image_t* mi = pixman_image_create_bits(PIXMAN_a8, n, 1, reinterpret_cast<std::uint32_t*>(m.data()), 64);
+        pixman_image_t* di = pixman_image_create_bits(PIXMAN_a8r8g8b8, n, 1, want.data(), n * 4);
+        pixman_image_composite32(PIXMAN_OP_OVER, si, mi, di, 0, 0, 0, 0, 0, 0, n, 1);
+        for (pixman_image_t* img : {si, mi, di}) pixman_image_unref(img);
+        for (bool wide : {true, false}) {
+            render::useWideVectors(wide);
+            std::vector<std::uint32_t> got = dst;
+            render::overMaskRow(got.data(), src.data(), mask.data(), n, format == PIXMAN_x8r8g8b8);
+            EXPECT_EQ(got, want) << (format == PIXMAN_x8r8g8b8 ? "without alpha" : "with alpha") << (wide ? ", wide" : "");
         }
     }
     render::useWideVectors(true);
@@ -559,6 +594,11 @@ TEST_F(FastPathsTest, AClipsMaskIsKeptWhileItsStencilStaysTheSame) {
     scene_->addChild(strip);
     Sprite* thumb = Sprite::create("soft.png");
     strip->addChild(thumb);
+    // An opaque one: through the kept window it covers what is below, the page included.
+    writePng(asset("photo.png"), 120, 90, [](int x, int y) { return rgba(x * 2, y * 2, (x * y) & 0xFF); });
+    Sprite* photo = Sprite::create("photo.png");
+    photo->setPosition(300, 80);
+    strip->addChild(photo);
 
     struct Step {
         const char* what;

@@ -937,6 +937,47 @@ bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toD
     return true;
 }
 
+bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask) {
+    const pixman_format_code_t format = pixman_image_get_format(src);
+    // (An image without alpha, unmasked, is a copy: pixman's.)
+    if (!(format == PIXMAN_a8r8g8b8 || (format == PIXMAN_x8r8g8b8 && mask)) || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
+        return false;
+    if (mask && pixman_image_get_format(mask) != PIXMAN_a8) return false;
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
+    const auto* coverage = mask ? reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(mask)) : nullptr;
+    if (!dst || !pixels || (mask && !coverage)) return false;
+    // Beyond the source's edges it is transparent, which leaves the target as it is.
+    const int w = pixman_image_get_width(src), h = pixman_image_get_height(src);
+    const int x0 = std::max(box.x0, box.x0 - srcX), x1 = std::min(box.x1, box.x0 - srcX + w);
+    const int y0 = std::max(box.y0, box.y0 - srcY), y1 = std::min(box.y1, box.y0 - srcY + h);
+    if (x1 <= x0 || y1 <= y0) return true;
+    const std::ptrdiff_t dstStride = pixman_image_get_stride(target_), srcStride = pixman_image_get_stride(src);
+    const std::ptrdiff_t maskStride = mask ? pixman_image_get_stride(mask) : 0;
+    const bool opaque = format == PIXMAN_x8r8g8b8;
+    const auto rows = [&](int bx0, int by0, int bx1, int by1) {
+        const int l = std::max(x0, bx0), r = std::min(x1, bx1);
+        if (r <= l) return;
+        for (int y = std::max(y0, by0); y < std::min(y1, by1); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + l;
+            const auto* from = reinterpret_cast<const std::uint32_t*>(pixels + (srcY + y - box.y0) * srcStride) + (srcX + l - box.x0);
+            if (coverage)
+                overMaskRow(row, from, coverage + y * maskStride + l, r - l, opaque);
+            else
+                overRow(row, from, r - l, 256);
+        }
+    };
+    if (!clipRegion_) {
+        rows(x0, y0, x1, y1);
+        return true;
+    }
+    int count = 0;
+    const pixman_box32_t* parts = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipRegion_), &count);
+    for (int k = 0; k < count; ++k)
+        if (parts[k].y2 > y0 && parts[k].y1 < y1) rows(parts[k].x1, parts[k].y1, parts[k].x2, parts[k].y2);
+    return true;
+}
+
 const std::uint32_t* Canvas::paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
     const std::ptrdiff_t stride = pixman_image_get_stride(src);
@@ -1207,6 +1248,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     // before. Either is placed as a whole-pixel translation with the samples the general path
     // would take.
     pixman_image_t* stand = nullptr;
+    bool copied = false;  // `stand` is a scaled copy (not a uniform image's one pixel)
     Releaser releaseStand{nullptr};
     pixman_image_t* const clip = clipMaskOver(box);
     // (kLargeScaledPixels: copies are sampled as the direct path samples.)
@@ -1222,6 +1264,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
                (!clip || static_cast<long>(placed.width()) * placed.height() >= kLargeCopyPixels)) {
         if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed, filter, PIXMAN_REPEAT_PAD)) {
             stand = copy->image;
+            copied = true;
             srcX = box.x0 - copy->offX;
             srcY = box.y0 - copy->offY;
         }
@@ -1259,6 +1302,9 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     const float a = std::min(alpha, 1.0f);
 
     if (mapped && bounded(blend) && !tinted && (a >= 1 || !clip)) {
+        if (op == PIXMAN_OP_OVER && a >= 1 && res_.fast && (copied || (translation && !stand)) &&
+            overRows(src, srcX, srcY, box, clip))
+            return;
         pixman_image_t* opacity = a < 1 ? solid(Color3B::WHITE, a, false) : nullptr;
         Releaser release{opacity};
         pixman_image_composite32(op, src, opacity ? opacity : clip, target_, srcX, srcY, box.x0, box.y0, box.x0, box.y0,
@@ -2067,7 +2113,9 @@ void Canvas::run(Op& op, const pixman_region32_t* clipTo) {
     switch (op.kind) {
     case Op::Kind::Image:
         if (clipTo) pixman_image_set_clip_region32(target_, const_cast<pixman_region32_t*>(clipTo));
+        clipRegion_ = clipTo;
         drawPrepared(op.image);
+        clipRegion_ = nullptr;
         if (clipTo) pixman_image_set_clip_region32(target_, nullptr);
         break;
     case Op::Kind::Triangles: drawTrianglesNow(op.state, TrianglesCommand{op.texture, op.vertices, op.blend}); break;

@@ -317,6 +317,10 @@ private:
     // any tint and opacity, unclipped: pixman's pixels for the placement, down then across.
     bool axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
                       const Color3B& tint, float alpha, const BlendFunc& blend);
+    // OVER of an image placed on whole pixels (source pixel srcX, srcY at box.x0, box.y0), through
+    // `mask` (a8, target coordinates) if given, in rows of our own: pixman's pixels, eight or four
+    // at a time with clear ones skipped. False for a case it does not take.
+    bool overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask);
     // `src` (sw × sh) with a transparent texel all round, its stride sw + 2: kept with `image`
     // (the decoded image it is a rectangle at sx0, sy0 of) when there is one, made anew otherwise.
     const std::uint32_t* paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0);
@@ -411,6 +415,10 @@ private:
     void run(Op& op, const pixman_region32_t* clipTo);
 
     bool recording_ = false;
+    // The clip region set on the target for the op being run, if any: pixman honours it, and so
+    // does overRows (the other rows of our own draw under it too, which changes no pixel that
+    // shows).
+    const pixman_region32_t* clipRegion_ = nullptr;
     std::vector<Op> ops_;
     // While recording: what is being built at each clip level (true: a stencil).
     std::vector<bool> recordedLevels_;

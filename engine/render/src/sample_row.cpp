@@ -168,6 +168,11 @@ ZEL_AVX2 inline __m256i fourSamples(__m256i top, __m256i bottom, __m256i y, __m2
     return _mm256_packs_epi32(even, odd);
 }
 
+// All lanes for `left` ≥ 8, else the first `left`.
+ZEL_AVX2 inline __m256i tailMask(int left) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 // Lanes a, a, b, b, c, c, d, d (or a four times, then b) of w.
 ZEL_AVX2 inline __m256i pairs(__m256i w, int a, int b, int c, int d) {
     return _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(a, a, b, b, c, c, d, d));
@@ -188,7 +193,15 @@ ZEL_AVX2 void bilinearRowAvx2(const SampleSource& src, std::int32_t u, std::int3
     __m256i vs = _mm256_setr_epi32(v, v + dv, v + 2 * dv, v + 3 * dv, v + 4 * dv, v + 5 * dv, v + 6 * dv, v + 7 * dv);
     const __m256i du8 = _mm256_set1_epi32(8 * du), dv8 = _mm256_set1_epi32(8 * dv);
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (;; i += 8) {
+        if (i + 8 > n) {
+            // The last eight again, from eight before the end, rather than a slower loop for the
+            // rest (each sample is only written).
+            if (i == n || n < 8) break;
+            i = n - 8;
+            us = _mm256_add_epi32(_mm256_set1_epi32(u + i * du), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(du)));
+            vs = _mm256_add_epi32(_mm256_set1_epi32(v + i * dv), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(dv)));
+        }
         const __m256i at = _mm256_madd_epi16(
             _mm256_or_si256(_mm256_srai_epi32(vs, 16), _mm256_slli_epi32(_mm256_srai_epi32(us, 16), 16)), rowAndColumn);
         const __m128i lo = _mm256_castsi256_si128(at), hi = _mm256_extracti128_si256(at, 1);
@@ -210,6 +223,7 @@ ZEL_AVX2 void bilinearRowAvx2(const SampleSource& src, std::int32_t u, std::int3
         // [0 1 4 5 | 2 3 6 7] back in order.
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+        if (i + 8 == n) return;
     }
     if (i < n) bilinearRowSse2(src, u + i * du, v + i * dv, du, dv, n - i, out + i);
 }
@@ -225,8 +239,10 @@ ZEL_AVX2 inline __m256i twoAcross(const std::uint16_t* columns, const std::int32
 // horizontalRow, eight pixels at a time: two pixels to a 256-bit register.
 ZEL_AVX2 int horizontalRowAvx2(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
                                std::uint32_t* out) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    if (n < 8) return 0;
+    for (int i = 0;; i += 8) {
+        // The last eight from eight before the end (each pixel is only written).
+        if (i + 8 > n) i = n - 8;
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
         // [0 2 | 1 3] and [4 6 | 5 7] in 16 bits, then bytes [0 2 4 6 | 1 3 5 7].
         const __m256i a = _mm256_packs_epi32(twoAcross(columns, index, i, quads(w, 0, 1)),
@@ -235,25 +251,35 @@ ZEL_AVX2 int horizontalRowAvx2(const std::uint16_t* columns, const std::int32_t*
                                              twoAcross(columns, index, i + 6, quads(w, 6, 7)));
         const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+        if (i + 8 == n) return n;
     }
-    return i;
+}
+
+// Eight pixels' channels times their bytes in `m` (16-bit lanes, b g r a), rounded.
+ZEL_AVX2 inline __m256i scaleLanes256(__m256i x, __m256i m) {
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), m), half);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), m), half);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_packus_epi16(lo, hi);
 }
 
 ZEL_AVX2 int scaleRowAvx2(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     const auto s = [](std::uint32_t v) { return static_cast<short>(v); };
     const __m256i m = _mm256_setr_epi16(s(b), s(g), s(r), s(a), s(b), s(g), s(r), s(a), s(b), s(g), s(r), s(a), s(b), s(g), s(r), s(a));
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         auto* p = reinterpret_cast<__m256i*>(px + i);
-        const __m256i x = _mm256_loadu_si256(p);
-        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), m), half);
-        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), m), half);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
-        _mm256_storeu_si256(p, _mm256_packus_epi16(lo, hi));
+        _mm256_storeu_si256(p, scaleLanes256(_mm256_loadu_si256(p), m));
     }
-    return i;
+    if (i < n) {
+        // The last few through a mask: loaded and stored, the lanes beyond n left alone.
+        const __m256i lanes = tailMask(n - i);
+        auto* p = reinterpret_cast<int*>(px + i);
+        _mm256_maskstore_epi32(p, lanes, scaleLanes256(_mm256_maskload_epi32(p, lanes), m));
+    }
+    return n;
 }
 
 ZEL_AVX2 int addRowAvx2(std::uint32_t* dst, const std::uint32_t* src, int n) {
@@ -262,7 +288,14 @@ ZEL_AVX2 int addRowAvx2(std::uint32_t* dst, const std::uint32_t* src, int n) {
         auto* d = reinterpret_cast<__m256i*>(dst + i);
         _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i))));
     }
-    return i;
+    if (i < n) {
+        const __m256i lanes = tailMask(n - i);
+        auto* d = reinterpret_cast<int*>(dst + i);
+        const __m256i sum = _mm256_adds_epu8(_mm256_maskload_epi32(d, lanes),
+                                             _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes));
+        _mm256_maskstore_epi32(d, lanes, sum);
+    }
+    return n;
 }
 #endif
 
