@@ -17,19 +17,18 @@
 namespace zel::render {
 
 namespace {
-bool g_wide = true;
-} // namespace
-
-void useWideVectors(bool on) { g_wide = on; }
-
-bool wideVectors() {
+bool processorHasAvx2() {
 #if defined(ZEL_BLEND_SSE2) && (defined(__GNUC__) || defined(__clang__))
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return g_wide && avx2;
+    return __builtin_cpu_supports("avx2");
 #else
     return false;
 #endif
 }
+} // namespace
+
+bool g_wideVectors = processorHasAvx2();
+
+void useWideVectors(bool on) { g_wideVectors = on && processorHasAvx2(); }
 
 #if defined(ZEL_BLEND_SSE2)
 
@@ -121,7 +120,20 @@ __attribute__((target("avx2"))) int overMaskRowAvx2(std::uint32_t* dst, const st
         const __m256i hi = overMaskLanes256(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(m, zero));
         _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi)));
     }
-    return i;
+    if (i < n) {
+        // The last few through a mask: loaded and stored, the lanes beyond n left alone.
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        std::uint64_t m8 = 0;
+        std::memcpy(&m8, mask + i, static_cast<std::size_t>(n - i));
+        const __m256i s = _mm256_or_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes), alpha);
+        auto* out = reinterpret_cast<int*>(dst + i);
+        const __m256i m = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(m8))), spread);
+        const __m256i d = _mm256_maskload_epi32(out, lanes);
+        const __m256i lo = overMaskLanes256(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(m, zero));
+        const __m256i hi = overMaskLanes256(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(m, zero));
+        _mm256_maskstore_epi32(out, lanes, _mm256_adds_epu8(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi)));
+    }
+    return n;
 }
 #endif
 

@@ -11,7 +11,8 @@ namespace zel::render {
 // (AVX2 on x86, chosen at run time; on by default). The tests hold both to the same bytes.
 void useWideVectors(bool on);
 // True when they may and the processor has AVX2.
-bool wideVectors();
+extern bool g_wideVectors;
+inline bool wideVectors() { return g_wideVectors; }
 
 // dst[i] = src'[i] + dst[i] · (255 − alpha(src'[i])) / 255 (rounded), channels saturating, where
 // src' is src with each channel scaled by `opacity` / 256 (truncated; 256 leaves it as it is).

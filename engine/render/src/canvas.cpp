@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <cstdlib>
@@ -937,7 +938,8 @@ bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toD
     return true;
 }
 
-bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask) {
+bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask, ClearRuns* srcRuns,
+                      int runX, int runY) {
     const pixman_format_code_t format = pixman_image_get_format(src);
     // (An image without alpha, unmasked, is a copy: pixman's.)
     if (!(format == PIXMAN_a8r8g8b8 || (format == PIXMAN_x8r8g8b8 && mask)) || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
@@ -955,17 +957,47 @@ bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, p
     const std::ptrdiff_t dstStride = pixman_image_get_stride(target_), srcStride = pixman_image_get_stride(src);
     const std::ptrdiff_t maskStride = mask ? pixman_image_get_stride(mask) : 0;
     const bool opaque = format == PIXMAN_x8r8g8b8;
+    // What the kept mask this clip draws through says of itself.
+    ClearRuns* maskRuns = nullptr;
+    if (mask)
+        for (const auto& r : res_.retained)
+            if (r->mask == mask) {
+                if (!r->runs.made)
+                    r->runs.make(coverage, maskStride, pixman_image_get_width(mask), pixman_image_get_height(mask), 1);
+                if (r->runs.made && !r->runs.dense) maskRuns = &r->runs;
+            }
+    if (srcRuns && (!srcRuns->made || srcRuns->dense)) srcRuns = nullptr;
+    // Target x of source column c: c + (box.x0 − srcX); the runs are offset by runX, runY more.
+    const int toTargetX = box.x0 - srcX - runX;
+    const auto blend = [&](int y, int l, int r) {
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + l;
+        const auto* from = reinterpret_cast<const std::uint32_t*>(pixels + (srcY + y - box.y0) * srcStride) + (srcX + l - box.x0);
+        if (coverage)
+            overMaskRow(row, from, coverage + y * maskStride + l, r - l, opaque);
+        else
+            overRow(row, from, r - l, 256);
+    };
+    // [l, r) of row y, narrowed to the mask's spans.
+    const auto masked = [&](int y, int l, int r) {
+        if (!maskRuns) return blend(y, l, r);
+        for (std::uint32_t k = maskRuns->start[static_cast<std::size_t>(y)]; k < maskRuns->start[static_cast<std::size_t>(y) + 1]; ++k) {
+            const int a = std::max(l, static_cast<int>(maskRuns->spans[k].x0)), b = std::min(r, static_cast<int>(maskRuns->spans[k].x1));
+            if (b > a) blend(y, a, b);
+        }
+    };
+    // ... and to the source's.
+    const auto spans = [&](int y, int l, int r) {
+        const int sy = srcY + y - box.y0 + runY;
+        if (!srcRuns || sy < 0 || sy + 1 >= static_cast<int>(srcRuns->start.size())) return masked(y, l, r);
+        for (std::uint32_t k = srcRuns->start[static_cast<std::size_t>(sy)]; k < srcRuns->start[static_cast<std::size_t>(sy) + 1]; ++k) {
+            const int a = std::max(l, srcRuns->spans[k].x0 + toTargetX), b = std::min(r, srcRuns->spans[k].x1 + toTargetX);
+            if (b > a) masked(y, a, b);
+        }
+    };
     const auto rows = [&](int bx0, int by0, int bx1, int by1) {
         const int l = std::max(x0, bx0), r = std::min(x1, bx1);
         if (r <= l) return;
-        for (int y = std::max(y0, by0); y < std::min(y1, by1); ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + l;
-            const auto* from = reinterpret_cast<const std::uint32_t*>(pixels + (srcY + y - box.y0) * srcStride) + (srcX + l - box.x0);
-            if (coverage)
-                overMaskRow(row, from, coverage + y * maskStride + l, r - l, opaque);
-            else
-                overRow(row, from, r - l, 256);
-        }
+        for (int y = std::max(y0, by0); y < std::min(y1, by1); ++y) spans(y, l, r);
     };
     if (!clipRegion_) {
         rows(x0, y0, x1, y1);
@@ -1019,6 +1051,50 @@ const std::uint32_t* Canvas::paddedPixels(pixman_image_t* src, int sw, int sh, S
     p.pixels.resize(size);
     fill(p.pixels.data());
     return p.pixels.data();
+}
+
+void ClearRuns::make(const std::uint8_t* data, std::ptrdiff_t stride, int width, int height, int bytes) {
+    made = true;
+    start.assign(1, 0);
+    spans.clear();
+    if (width > 0xFFFF) {
+        made = false;
+        return;
+    }
+    // Gaps narrower than this are blended through: a span costs more than a few clear pixels.
+    constexpr int kBridge = 32;
+    const auto clear = [&](const std::uint8_t* row, int x) {
+        if (bytes == 1) return row[x] == 0;
+        std::uint32_t p;
+        std::memcpy(&p, row + 4 * x, 4);
+        return p == 0;
+    };
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = data + y * stride;
+        int x = 0;
+        while (x < width) {
+            while (x < width && clear(row, x)) ++x;
+            if (x == width) break;
+            const int x0 = x;
+            int end = x;  // one past the last pixel that is not clear
+            while (x < width) {
+                if (!clear(row, x)) {
+                    end = ++x;
+                    continue;
+                }
+                int gap = x;
+                while (gap < width && gap - end < kBridge && clear(row, gap)) ++gap;
+                if (gap == width || gap - end >= kBridge) break;
+                x = gap;
+            }
+            spans.push_back({static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(end)});
+            x = std::max(x, end);
+        }
+        start.push_back(static_cast<std::uint32_t>(spans.size()));
+    }
+    long covered = 0;
+    for (const Span& sp : spans) covered += sp.x1 - sp.x0;
+    dense = covered * 10 > static_cast<long>(width) * height * 7;
 }
 
 ScaledCopy::~ScaledCopy() {
@@ -1249,6 +1325,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     // would take.
     pixman_image_t* stand = nullptr;
     bool copied = false;  // `stand` is a scaled copy (not a uniform image's one pixel)
+    ScaledCopy* copyUsed = nullptr;
     Releaser releaseStand{nullptr};
     pixman_image_t* const clip = clipMaskOver(box);
     // (kLargeScaledPixels: copies are sampled as the direct path samples.)
@@ -1265,6 +1342,7 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed, filter, PIXMAN_REPEAT_PAD)) {
             stand = copy->image;
             copied = true;
+            copyUsed = copy;
             srcX = box.x0 - copy->offX;
             srcY = box.y0 - copy->offY;
         }
@@ -1302,9 +1380,24 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     const float a = std::min(alpha, 1.0f);
 
     if (mapped && bounded(blend) && !tinted && (a >= 1 || !clip)) {
-        if (op == PIXMAN_OP_OVER && a >= 1 && res_.fast && (copied || (translation && !stand)) &&
-            overRows(src, srcX, srcY, box, clip))
-            return;
+        if (op == PIXMAN_OP_OVER && a >= 1 && res_.fast && (copied || (translation && !stand))) {
+            // Where the source is clear, known once for pixels that never change.
+            ClearRuns* runs = nullptr;
+            int runX = 0, runY = 0;
+            if (copied) {
+                runs = &copyUsed->runs;
+            } else if (image) {
+                runs = &image->runs;
+                runX = sx0;
+                runY = sy0;
+            }
+            if (runs && !runs->made) {
+                pixman_image_t* whole = copied ? copyUsed->image : image->image;
+                runs->make(reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(whole)), pixman_image_get_stride(whole),
+                           pixman_image_get_width(whole), pixman_image_get_height(whole), 4);
+            }
+            if (overRows(src, srcX, srcY, box, clip, runs, runX, runY)) return;
+        }
         pixman_image_t* opacity = a < 1 ? solid(Color3B::WHITE, a, false) : nullptr;
         Releaser release{opacity};
         pixman_image_composite32(op, src, opacity ? opacity : clip, target_, srcX, srcY, box.x0, box.y0, box.x0, box.y0,

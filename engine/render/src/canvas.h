@@ -38,6 +38,22 @@ struct Affine {
     }
 };
 
+// Where a still image (or mask) is not clear: per row, spans [x0, x1) holding every pixel (or
+// byte) that is not 0, gaps of a few pixels bridged. Blending skips what lies between.
+struct ClearRuns {
+    struct Span {
+        std::uint16_t x0 = 0, x1 = 0;
+    };
+    std::vector<std::uint32_t> start;  // per row, its first span; one more at the end
+    std::vector<Span> spans;
+    bool made = false;
+    // The spans hold most of the image: walking them would cost more than it skips.
+    bool dense = false;
+    // `bytes` per pixel: 4 (a premultiplied image) or 1 (an a8 mask). Images wider than 65535
+    // pixels are not described (no spans then; check `made`).
+    void make(const std::uint8_t* data, std::ptrdiff_t stride, int width, int height, int bytes);
+};
+
 // An image (or a rectangle of one) kept scaled as one placement samples it, over the target
 // pixels that placement covers: an image drawn at one place and scale frame after frame is
 // sampled once, then copied. The key is the placement: the rectangle and the transform.
@@ -52,6 +68,7 @@ struct ScaledCopy {
     pixman_image_t* image = nullptr;  // null while the key has been seen only once
     int offX = 0, offY = 0;           // the target pixel of the copy's first
     std::uint64_t seen = 0;           // the frame it was last drawn (or seen) in
+    ClearRuns runs;                   // made when first blended by rows of our own
     ScaledCopy() = default;
     ScaledCopy(const ScaledCopy&) = delete;
     ScaledCopy& operator=(const ScaledCopy&) = delete;
@@ -83,6 +100,7 @@ struct SourceImage {
         std::uint64_t seen = 0;
     };
     std::vector<Padded> padded;
+    ClearRuns runs;  // of the whole image, made when first blended by rows of our own
     SourceImage() = default;
     SourceImage(const SourceImage&) = delete;
     SourceImage& operator=(const SourceImage&) = delete;
@@ -195,6 +213,7 @@ struct RetainedClip {
     // Boxes (in bands of rows) where the mask is 255: an opaque image drawn through it covers
     // them as if unclipped.
     std::vector<PixelBox> full;
+    ClearRuns runs;          // of the mask, made when an image is first blended through it
     std::uint64_t used = 0;  // the frame it was last drawn (or made, or planned) in
     RetainedClip() = default;
     RetainedClip(const RetainedClip&) = delete;
@@ -320,7 +339,10 @@ private:
     // OVER of an image placed on whole pixels (source pixel srcX, srcY at box.x0, box.y0), through
     // `mask` (a8, target coordinates) if given, in rows of our own: pixman's pixels, eight or four
     // at a time with clear ones skipped. False for a case it does not take.
-    bool overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask);
+    // `srcRuns` (in the source's pixels, offset by runX, runY) and `maskRuns` (target pixels), when
+    // given, say where the source and the mask are clear; only what lies within both is blended.
+    bool overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask, ClearRuns* srcRuns = nullptr,
+                  int runX = 0, int runY = 0);
     // `src` (sw × sh) with a transparent texel all round, its stride sw + 2: kept with `image`
     // (the decoded image it is a rectangle at sx0, sy0 of) when there is one, made anew otherwise.
     const std::uint32_t* paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0);
