@@ -64,9 +64,13 @@ __attribute__((target("avx2"))) int overRowAvx2(std::uint32_t* dst, const std::u
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        // Eight clear pixels leave the target as it is.
+        // Eight clear pixels leave the target as it is; eight opaque ones replace it.
         if (_mm256_testz_si256(s, s)) continue;
         auto* out = reinterpret_cast<__m256i*>(dst + i);
+        if (!scale && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), _mm256_set1_epi32(255))) == -1) {
+            _mm256_storeu_si256(out, s);
+            continue;
+        }
         const __m256i d = _mm256_loadu_si256(out);
         const __m256i lo = overLanes256(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), op, scale);
         const __m256i hi = overLanes256(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), op, scale);
@@ -188,8 +192,13 @@ void overRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t 
 #endif
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        // Four clear pixels leave the target as it is (the gaps between a light's rays).
+        // Four clear pixels leave the target as it is (the gaps between a light's rays); four
+        // opaque ones replace it.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+        if (!scale && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i lo = overLanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), op, scale);
         const __m128i hi = overLanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), op, scale);
