@@ -387,7 +387,8 @@ void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::i
         const std::uint32_t* top = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * src.stride + (u >> 16);
         const uint8x8_t t = vreinterpret_u8_u32(vld1_u32(top));
         const uint8x8_t b = vreinterpret_u8_u32(vld1_u32(top + src.stride));
-        const auto dx = static_cast<std::uint16_t>(weight(u)), dy = static_cast<std::uint8_t>(weight(v));
+        const auto dx = static_cast<std::uint16_t>(weight(u));
+        const auto dy = static_cast<std::uint8_t>(weight(v));
         // Down first (left texel in the low half, right in the high), then across in 32 bits.
         const uint16x8_t col = vmlal_u8(vmull_u8(t, vdup_n_u8(static_cast<std::uint8_t>(128 - dy))), b, vdup_n_u8(dy));
         uint32x4_t sum = vmull_n_u16(vget_low_u16(col), static_cast<std::uint16_t>(128 - dx));
