@@ -151,6 +151,17 @@ TEST(SampleRow, RowsSampleScaleAndAddLikeOnePixelAtATime) {
         render::bilinearRow(src, u, v, du, dv, n, row.data());
         for (int i = 0; i < n; ++i) want[static_cast<std::size_t>(i)] = render::bilinearAt(src, u + i * du, v + i * dv);
         EXPECT_EQ(row, want) << "from " << u << ", " << v << " by " << du << ", " << dv << (trial % 2 ? "" : ", wide");
+        // Blended straight into a target: the row scaled and blended.
+        const render::RowBlend blend{trial % 3 ? 255u : 200u, trial % 3 ? 255u : 30u, 255, trial % 3 ? 255u : 90u, trial % 4 == 1};
+        std::vector<std::uint32_t> target(row.size()), expected(row.size());
+        for (std::size_t i = 0; i < target.size(); ++i) expected[i] = target[i] = static_cast<std::uint32_t>(rng());
+        if (blend.scales()) render::scaleRow(row.data(), n, blend.a, blend.r, blend.g, blend.b);
+        if (blend.add)
+            render::addRow(expected.data(), row.data(), n);
+        else
+            render::overRow(expected.data(), row.data(), n, 256);
+        render::bilinearBlendRow(src, u, v, du, dv, n, blend, target.data());
+        EXPECT_EQ(target, expected) << "blended from " << u << ", " << v << (trial % 2 ? "" : ", wide");
     }
     render::useWideVectors(true);
     // At the texel centres the samples are the texels; beyond the edges they fade to nothing.
@@ -160,7 +171,7 @@ TEST(SampleRow, RowsSampleScaleAndAddLikeOnePixelAtATime) {
     EXPECT_NE(render::bilinearAt(src, -(1 << 15), 0) >> 24, 0u) << "half a texel out still reaches the edge";
 
     // Down then across (an axis-aligned scale's two passes): the samples bilinearAt takes there.
-    for (int trial = 0; trial < 40; ++trial) {
+    for (int trial = 0; trial < 80; ++trial) {
         render::useWideVectors(trial % 2 == 0);
         const int y = static_cast<int>(rng() % (h - 1));
         const std::int32_t v = (y << 16) | static_cast<std::int32_t>(rng() & 0xFFFF);
@@ -179,6 +190,16 @@ TEST(SampleRow, RowsSampleScaleAndAddLikeOnePixelAtATime) {
         }
         render::horizontalRow(columns.data(), index.data(), weights.data(), n, got.data());
         EXPECT_EQ(got, want) << "row " << y << (trial % 2 ? "" : ", wide");
+        const render::RowBlend blend{trial % 3 ? 255u : 150u, 255, trial % 3 ? 255u : 10u, 255, trial % 4 == 1};
+        std::vector<std::uint32_t> target(got.size()), expected(got.size());
+        for (std::size_t i = 0; i < target.size(); ++i) expected[i] = target[i] = static_cast<std::uint32_t>(rng());
+        if (blend.scales()) render::scaleRow(want.data(), n, blend.a, blend.r, blend.g, blend.b);
+        if (blend.add)
+            render::addRow(expected.data(), want.data(), n);
+        else
+            render::overRow(expected.data(), want.data(), n, 256);
+        render::horizontalBlendRow(columns.data(), index.data(), weights.data(), n, blend, target.data());
+        EXPECT_EQ(target, expected) << "blended row " << y << (trial % 2 ? "" : ", wide");
     }
     render::useWideVectors(true);
 

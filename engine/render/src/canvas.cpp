@@ -794,10 +794,10 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
 }
 
 bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
-                             const Color3B& tint, float alpha, const BlendFunc& blend, SourceImage* image, int sx0,
+                             const Color3B& tint, float alpha, const BlendFunc& blendFunc, SourceImage* image, int sx0,
                              int sy0) {
     pixman_op_t op = PIXMAN_OP_OVER;
-    if (!pixmanOp(blend, op) || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) || clipMaskOver(box)) return false;
+    if (!pixmanOp(blendFunc, op) || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) || clipMaskOver(box)) return false;
     if (pixman_image_get_format(src) != PIXMAN_a8r8g8b8 || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8) return false;
     if (pixman_image_get_width(src) != sw || pixman_image_get_height(src) != sh || sw > 16384 || sh > 16384) return false;
     auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
@@ -823,14 +823,12 @@ bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& 
     if (!pixels) return false;
 
     const ChannelBytes bytes = channelBytes(tint, std::min(alpha, 1.0f));
-    const bool scaled = bytes.a != 255 || bytes.r != 255 || bytes.g != 255 || bytes.b != 255;
+    const RowBlend blend{bytes.a, bytes.r, bytes.g, bytes.b, op == PIXMAN_OP_ADD};
     // In the padded copy every sample that reaches the image has its four texels: those beyond
     // the image are the transparent rim, as pixman takes them.
     const SampleSource source{pixels, sw + 2, sw + 2, sh + 2};
     const std::int64_t n = box.width();
     const auto du = static_cast<std::int32_t>(m00), dv = static_cast<std::int32_t>(m10);
-    constexpr std::int64_t kChunk = 256;
-    std::uint32_t gathered[kChunk];
     for (int y = box.y0; y < box.y1; ++y) {
         const std::int64_t line = y - placed.y0;
         // Measured from the centre of the rim's first texel (half a pixel less, one texel more).
@@ -839,25 +837,18 @@ bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& 
         std::int64_t lo = 0, hi = n;
         narrowSpan(u, du, 0, static_cast<std::int64_t>(sw + 1) << 16, lo, hi);
         narrowSpan(v, dv, 0, static_cast<std::int64_t>(sh + 1) << 16, lo, hi);
+        if (hi <= lo) continue;
         auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
-        for (std::int64_t i = lo; i < hi; i += kChunk) {
-            const int count = static_cast<int>(std::min(kChunk, hi - i));
-            bilinearRow(source, static_cast<std::int32_t>(u + i * du), static_cast<std::int32_t>(v + i * dv), du, dv, count,
-                        gathered);
-            if (scaled) scaleRow(gathered, count, bytes.a, bytes.r, bytes.g, bytes.b);
-            if (op == PIXMAN_OP_OVER)
-                overRow(row + i, gathered, count, 256);
-            else
-                addRow(row + i, gathered, count);
-        }
+        bilinearBlendRow(source, static_cast<std::int32_t>(u + lo * du), static_cast<std::int32_t>(v + lo * dv), du, dv,
+                         static_cast<int>(hi - lo), blend, row + lo);
     }
     return true;
 }
 
 bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
-                          const Color3B& tint, float alpha, const BlendFunc& blend) {
+                          const Color3B& tint, float alpha, const BlendFunc& blendFunc) {
     pixman_op_t op = PIXMAN_OP_OVER;
-    if (!pixmanOp(blend, op) || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) || clipMaskOver(box)) return false;
+    if (!pixmanOp(blendFunc, op) || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) || clipMaskOver(box)) return false;
     const pixman_format_code_t format = pixman_image_get_format(src);
     if ((format != PIXMAN_a8r8g8b8 && format != PIXMAN_x8r8g8b8) || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
         return false;
@@ -906,10 +897,9 @@ bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toD
     const int count = c1 - c0 + 1;
     const int down = std::min(count + 1, sw - c0);
     res_.columns.assign(static_cast<std::size_t>(count + 1) * 4, 0);
-    res_.sampledRow.resize(static_cast<std::size_t>(n));
 
     const ChannelBytes bytes = channelBytes(tint, std::min(alpha, 1.0f));
-    const bool scaled = bytes.a != 255 || bytes.r != 255 || bytes.g != 255 || bytes.b != 255;
+    const RowBlend blend{bytes.a, bytes.r, bytes.g, bytes.b, op == PIXMAN_OP_ADD};
     const bool opaque = format == PIXMAN_x8r8g8b8;
     const std::ptrdiff_t srcStride = pixman_image_get_stride(src), dstStride = pixman_image_get_stride(target_);
     for (int y = box.y0; y < box.y1; ++y) {
@@ -926,14 +916,8 @@ bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toD
         const auto* t = reinterpret_cast<const std::uint32_t*>(data + top * srcStride) + c0;
         const auto* b = reinterpret_cast<const std::uint32_t*>(data + bottom * srcStride) + c0;
         verticalRow(t, b, down, dy, opaque, res_.columns.data());
-        std::uint32_t* out = res_.sampledRow.data();
-        horizontalRow(res_.columns.data(), index.data(), weights.data(), n, out);
-        if (scaled) scaleRow(out, n, bytes.a, bytes.r, bytes.g, bytes.b);
         auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
-        if (op == PIXMAN_OP_OVER)
-            overRow(row, out, n, 256);
-        else
-            addRow(row, out, n);
+        horizontalBlendRow(res_.columns.data(), index.data(), weights.data(), n, blend, row);
     }
     return true;
 }

@@ -234,7 +234,6 @@ struct Resources {
     // per row, the source columns interpolated down.
     std::vector<std::int32_t> columnIndex, columnWeight;
     std::vector<std::uint16_t> columns;
-    std::vector<std::uint32_t> sampledRow;
     // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
     // every frame): allocated once, cleared where they were drawn on.
     std::vector<pixman_image_t*> stencils;
@@ -331,11 +330,11 @@ private:
     // without a bounds test inside it; false (nothing drawn) for a case it does not take.
     // `placed` is the box the placement's transform is taken from, `box` what is drawn of it.
     bool rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
-                         const Color3B& tint, float alpha, const BlendFunc& blend, SourceImage* image, int sx0, int sy0);
+                         const Color3B& tint, float alpha, const BlendFunc& blendFunc, SourceImage* image, int sx0, int sy0);
     // Bilinear OVER or ADD of an image scaled (and mirrored) without turning, edge texels held,
     // any tint and opacity, unclipped: pixman's pixels for the placement, down then across.
     bool axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
-                      const Color3B& tint, float alpha, const BlendFunc& blend);
+                      const Color3B& tint, float alpha, const BlendFunc& blendFunc);
     // OVER of an image placed on whole pixels (source pixel srcX, srcY at box.x0, box.y0), through
     // `mask` (a8, target coordinates) if given, in rows of our own: pixman's pixels, eight or four
     // at a time with clear ones skipped. False for a case it does not take.

@@ -2,6 +2,8 @@
 // arithmetic (integer sums that are never rounded before the last shift), so all give one result.
 #include "sample_row.h"
 
+#include <algorithm>
+
 // ZELVORA_NO_SIMD (the build's ZELVORA_SIMD=OFF) keeps the portable loops, which the vector ones
 // are tested against.
 #if defined(ZELVORA_NO_SIMD)
@@ -168,11 +170,6 @@ ZEL_AVX2 inline __m256i fourSamples(__m256i top, __m256i bottom, __m256i y, __m2
     return _mm256_packs_epi32(even, odd);
 }
 
-// All lanes for `left` ≥ 8, else the first `left`.
-ZEL_AVX2 inline __m256i tailMask(int left) {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
 // Lanes a, a, b, b, c, c, d, d (or a four times, then b) of w.
 ZEL_AVX2 inline __m256i pairs(__m256i w, int a, int b, int c, int d) {
     return _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(a, a, b, b, c, c, d, d));
@@ -181,26 +178,90 @@ ZEL_AVX2 inline __m256i quads(__m256i w, int a, int b) {
     return _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(a, a, a, a, b, b, b, b));
 }
 
+// Where eight samples go: stored (a row), or scaled and blended into the target. `lanes` says
+// which of them are wanted (all but at the end of a row).
+struct StoreSamples {
+    std::uint32_t* out;
+    ZEL_AVX2 void operator()(int i, __m256i px, bool all, __m256i lanes) const {
+        if (all)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), lanes, px);
+    }
+};
+
+// Eight pixels' channels times their bytes in `m` (16-bit lanes, b g r a), rounded.
+ZEL_AVX2 inline __m256i scaleLanes256(__m256i x, __m256i m) {
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), m), half);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), m), half);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Premultiplied OVER of eight pixels: s + d · (255 − alpha(s)), rounded, saturating (overPixel).
+ZEL_AVX2 inline __m256i over8(__m256i d, __m256i s) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+    const __m256i kl = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xFF), 0xFF));
+    const __m256i kh = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xFF), 0xFF));
+    __m256i tl = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), kl), _mm256_set1_epi16(0x80));
+    __m256i th = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), kh), _mm256_set1_epi16(0x80));
+    tl = _mm256_srli_epi16(_mm256_add_epi16(tl, _mm256_srli_epi16(tl, 8)), 8);
+    th = _mm256_srli_epi16(_mm256_add_epi16(th, _mm256_srli_epi16(th, 8)), 8);
+    return _mm256_adds_epu8(_mm256_packus_epi16(tl, th), s);
+}
+
+struct BlendSamples {
+    std::uint32_t* dst;
+    bool scale, add;
+    __m256i m;
+    ZEL_AVX2 void operator()(int i, __m256i px, bool all, __m256i lanes) const {
+        if (scale) px = scaleLanes256(px, m);
+        auto* at = reinterpret_cast<int*>(dst + i);
+        const __m256i d = all ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, lanes);
+        const __m256i out = add ? _mm256_adds_epu8(d, px) : over8(d, px);
+        if (all)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
+        else
+            _mm256_maskstore_epi32(at, lanes, out);
+    }
+};
+
+ZEL_AVX2 inline BlendSamples blendSink(const RowBlend& b, std::uint32_t* dst) {
+    const auto c = [](std::uint32_t v) { return static_cast<short>(v); };
+    return BlendSamples{dst, b.scales(), b.add,
+                        _mm256_setr_epi16(c(b.b), c(b.g), c(b.r), c(b.a), c(b.b), c(b.g), c(b.r), c(b.a), c(b.b), c(b.g), c(b.r),
+                                          c(b.a), c(b.b), c(b.g), c(b.r), c(b.a))};
+}
+
+// All lanes for `left` ≥ 8, else the first `left`.
+ZEL_AVX2 inline __m256i tailMask(int left) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 // The same as bilinearRowSse2, eight samples at a time in 256-bit vectors, on processors that
-// have them (chosen at run time: the build targets the baseline).
+// have them (chosen at run time: the build targets the baseline). The lanes beyond the end of the
+// row repeat its last sample, so every texel read is one the row reads.
+template <class Sink>
 ZEL_AVX2 void bilinearRowAvx2(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
-                              int n, std::uint32_t* out) {
+                              int n, const Sink& sink) {
     const std::ptrdiff_t stride = src.stride;
     const std::uint32_t* const pixels = src.pixels;
     const __m256i m7f = _mm256_set1_epi32(0x7F), k128 = _mm256_set1_epi32(128);
     const __m256i rowAndColumn = _mm256_set1_epi32(static_cast<int>(stride) | 1 << 16);
-    __m256i us = _mm256_setr_epi32(u, u + du, u + 2 * du, u + 3 * du, u + 4 * du, u + 5 * du, u + 6 * du, u + 7 * du);
-    __m256i vs = _mm256_setr_epi32(v, v + dv, v + 2 * dv, v + 3 * dv, v + 4 * dv, v + 5 * dv, v + 6 * dv, v + 7 * dv);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i us = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
     const __m256i du8 = _mm256_set1_epi32(8 * du), dv8 = _mm256_set1_epi32(8 * dv);
-    int i = 0;
-    for (;; i += 8) {
-        if (i + 8 > n) {
-            // The last eight again, from eight before the end, rather than a slower loop for the
-            // rest (each sample is only written).
-            if (i == n || n < 8) break;
-            i = n - 8;
-            us = _mm256_add_epi32(_mm256_set1_epi32(u + i * du), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(du)));
-            vs = _mm256_add_epi32(_mm256_set1_epi32(v + i * dv), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(dv)));
+    for (int i = 0; i < n; i += 8) {
+        const bool all = i + 8 <= n;
+        const __m256i lanes = tailMask(n - i);
+        if (!all) {
+            const __m256i lastU = _mm256_set1_epi32(u + (n - 1) * du), lastV = _mm256_set1_epi32(v + (n - 1) * dv);
+            us = _mm256_blendv_epi8(lastU, us, lanes);
+            vs = _mm256_blendv_epi8(lastV, vs, lanes);
         }
         const __m256i at = _mm256_madd_epi16(
             _mm256_or_si256(_mm256_srai_epi32(vs, 16), _mm256_slli_epi32(_mm256_srai_epi32(us, 16), 16)), rowAndColumn);
@@ -221,11 +282,8 @@ ZEL_AVX2 void bilinearRowAvx2(const SampleSource& src, std::int32_t u, std::int3
                                            texelQuads(p[4] + stride, p[5] + stride, p[6] + stride, p[7] + stride),
                                            pairs(yw, 4, 5, 6, 7), quads(xw, 4, 6), quads(xw, 5, 7));
         // [0 1 4 5 | 2 3 6 7] back in order.
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
-        if (i + 8 == n) return;
+        sink(i, _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0)), all, lanes);
     }
-    if (i < n) bilinearRowSse2(src, u + i * du, v + i * dv, du, dv, n - i, out + i);
 }
 
 // Pixels k and k + 1 across (see horizontalRow), in the two halves.
@@ -236,33 +294,32 @@ ZEL_AVX2 inline __m256i twoAcross(const std::uint16_t* columns, const std::int32
     return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(v, _mm256_srli_si256(v, 8)), w), 14);
 }
 
-// horizontalRow, eight pixels at a time: two pixels to a 256-bit register.
-ZEL_AVX2 int horizontalRowAvx2(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
-                               std::uint32_t* out) {
-    if (n < 8) return 0;
-    for (int i = 0;; i += 8) {
-        // The last eight from eight before the end (each pixel is only written).
-        if (i + 8 > n) i = n - 8;
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+// horizontalRow, eight pixels at a time: two pixels to a 256-bit register. The lanes beyond the
+// end of the row repeat its last pixel.
+template <class Sink>
+ZEL_AVX2 void horizontalRowAvx2(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
+                                const Sink& sink) {
+    for (int i = 0; i < n; i += 8) {
+        const bool all = i + 8 <= n;
+        std::int32_t at[8], w8[8];
+        const std::int32_t* ix = index + i;
+        __m256i w;
+        if (all) {
+            w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                at[k] = index[std::min(i + k, n - 1)];
+                w8[k] = weights[std::min(i + k, n - 1)];
+            }
+            ix = at;
+            w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w8));
+        }
         // [0 2 | 1 3] and [4 6 | 5 7] in 16 bits, then bytes [0 2 4 6 | 1 3 5 7].
-        const __m256i a = _mm256_packs_epi32(twoAcross(columns, index, i, quads(w, 0, 1)),
-                                             twoAcross(columns, index, i + 2, quads(w, 2, 3)));
-        const __m256i b = _mm256_packs_epi32(twoAcross(columns, index, i + 4, quads(w, 4, 5)),
-                                             twoAcross(columns, index, i + 6, quads(w, 6, 7)));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
-        if (i + 8 == n) return n;
+        const __m256i a = _mm256_packs_epi32(twoAcross(columns, ix, 0, quads(w, 0, 1)), twoAcross(columns, ix, 2, quads(w, 2, 3)));
+        const __m256i b = _mm256_packs_epi32(twoAcross(columns, ix, 4, quads(w, 4, 5)), twoAcross(columns, ix, 6, quads(w, 6, 7)));
+        const __m256i px = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        sink(i, px, all, tailMask(n - i));
     }
-}
-
-// Eight pixels' channels times their bytes in `m` (16-bit lanes, b g r a), rounded.
-ZEL_AVX2 inline __m256i scaleLanes256(__m256i x, __m256i m) {
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80);
-    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), m), half);
-    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), m), half);
-    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
-    return _mm256_packus_epi16(lo, hi);
 }
 
 ZEL_AVX2 int scaleRowAvx2(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
@@ -305,7 +362,7 @@ void bilinearRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::i
                  std::uint32_t* out) {
 #if defined(ZEL_SAMPLE_AVX2)
     if (wideVectors() && src.width < 0x8000 && src.height < 0x8000 && src.stride < 0x8000)
-        return bilinearRowAvx2(src, u, v, du, dv, n, out);
+        return bilinearRowAvx2(src, u, v, du, dv, n, StoreSamples{out});
 #endif
     bilinearRowSse2(src, u, v, du, dv, n, out);
 }
@@ -332,7 +389,7 @@ void horizontalRow(const std::uint16_t* columns, const std::int32_t* index, cons
                    std::uint32_t* out) {
     int i = 0;
 #if defined(ZEL_SAMPLE_AVX2)
-    if (wideVectors()) i = horizontalRowAvx2(columns, index, weights, n, out);
+    if (wideVectors()) return horizontalRowAvx2(columns, index, weights, n, StoreSamples{out});
 #endif
     const auto across = [&](int k, __m128i w) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * index[k]));
@@ -485,5 +542,42 @@ void addRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
 }
 
 #endif
+
+namespace {
+
+// A row sampled in pieces, each scaled and blended as `blend` says.
+template <class Sample>
+void blendInPieces(int n, const RowBlend& blend, std::uint32_t* dst, const Sample& sample) {
+    constexpr int kPiece = 256;
+    std::uint32_t row[kPiece];
+    for (int i = 0; i < n; i += kPiece) {
+        const int count = std::min(kPiece, n - i);
+        sample(i, count, row);
+        if (blend.scales()) scaleRow(row, count, blend.a, blend.r, blend.g, blend.b);
+        if (blend.add)
+            addRow(dst + i, row, count);
+        else
+            overRow(dst + i, row, count, 256);
+    }
+}
+
+} // namespace
+
+void bilinearBlendRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
+                      const RowBlend& blend, std::uint32_t* dst) {
+#if defined(ZEL_SAMPLE_AVX2)
+    if (wideVectors() && src.width < 0x8000 && src.height < 0x8000 && src.stride < 0x8000)
+        return bilinearRowAvx2(src, u, v, du, dv, n, blendSink(blend, dst));
+#endif
+    blendInPieces(n, blend, dst, [&](int i, int count, std::uint32_t* row) { bilinearRow(src, u + i * du, v + i * dv, du, dv, count, row); });
+}
+
+void horizontalBlendRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
+                        const RowBlend& blend, std::uint32_t* dst) {
+#if defined(ZEL_SAMPLE_AVX2)
+    if (wideVectors()) return horizontalRowAvx2(columns, index, weights, n, blendSink(blend, dst));
+#endif
+    blendInPieces(n, blend, dst, [&](int i, int count, std::uint32_t* row) { horizontalRow(columns, index + i, weights + i, count, row); });
+}
 
 } // namespace zel::render

@@ -40,6 +40,21 @@ void verticalRow(const std::uint32_t* top, const std::uint32_t* bottom, int n, s
 void horizontalRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
                    std::uint32_t* out);
 
+// What a row of samples does to the target: each sample's channels multiplied by their bytes
+// (as scaleRow; all 255 leaves them), then the sample drawn over the target or added to it.
+struct RowBlend {
+    std::uint32_t a = 255, r = 255, g = 255, b = 255;
+    bool add = false;
+    bool scales() const { return a != 255 || r != 255 || g != 255 || b != 255; }
+};
+// bilinearRow's samples, blended into dst[0 … n) as `blend` says: the same bytes as sampling into
+// a row, scaling it and blending that, without the row in between.
+void bilinearBlendRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
+                      const RowBlend& blend, std::uint32_t* dst);
+// horizontalRow's pixels, blended likewise.
+void horizontalBlendRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
+                        const RowBlend& blend, std::uint32_t* dst);
+
 // Each channel multiplied by its byte (alpha by `a`, red by `r`, ...), rounded as pixman rounds a
 // product of two bytes: a tint and an opacity, or an opacity alone (all four the same).
 void scaleRow(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b);
