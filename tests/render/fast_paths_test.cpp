@@ -575,8 +575,10 @@ TEST_F(FastPathsTest, AStencilLeavesNothingForTheNextClip) {
 // A clip's mask is kept from frame to frame while its stencil is drawn the same way (the rangoli's
 // page: an inverted clip at a threshold inside a clip to a rectangle, and a scroll view's window
 // at a scale where it is no whole-pixel rectangle): what it clips may change, and the stencil
-// moving, changing its image or its threshold, or turning over, makes a new mask. Frame after
-// frame, the general path's pixels.
+// moving, changing its image or its threshold, or turning over, makes a new mask. What an opaque
+// image drawn through a kept mask covers is not drawn below it, and sparse art enlarged over the
+// page or through the clip is blended only where it is not clear. Frame after frame, the general
+// path's pixels.
 TEST_F(FastPathsTest, AClipsMaskIsKeptWhileItsStencilStaysTheSame) {
     setFrame(1080, 1920, 768, 1024);
     writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
@@ -608,6 +610,19 @@ TEST_F(FastPathsTest, AClipsMaskIsKeptWhileItsStencilStaysTheSame) {
     inner->addChild(cover);
     Sprite* roaming = Sprite::create("soft.png");
     inner->addChild(roaming);
+    // Rings with clear space between (a pattern's lines), enlarged on their nearest texels: over
+    // the page, and mirrored through the inverted clip.
+    writePng(asset("rings.png"), 300, 300, [](int x, int y) {
+        const int r = static_cast<int>(std::hypot(x + 0.5 - 150, y + 0.5 - 150));
+        return r % 37 < 4 ? rgba(120, 20, 40, 255) : r % 37 == 4 ? rgba(120, 20, 40, 100) : rgba(0, 0, 0, 0);
+    });
+    Sprite* lines = Sprite::create("rings.png");
+    lines->setPosition(384, 457);
+    scene_->addChild(lines, 5);
+    Sprite* mirrored = Sprite::create("rings.png");
+    mirrored->setPosition(300, 500);
+    mirrored->setScale(-1.2f, 1.1f);
+    inner->addChild(mirrored);
     // A scroll view's kind of clip: a rectangle of triangles.
     ui::ScrollView* strip = ui::ScrollView::create();
     strip->setPosition(2, 20);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <cstdlib>
@@ -994,6 +995,127 @@ bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, p
     return true;
 }
 
+bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                         const BlendFunc& blendFunc, pixman_image_t* mask, SourceImage* image, int sx0, int sy0) {
+    pixman_op_t op = PIXMAN_OP_OVER;
+    if (!pixmanOp(blendFunc, op) || op != PIXMAN_OP_OVER) return false;
+    const pixman_format_code_t format = pixman_image_get_format(src);
+    if ((format != PIXMAN_a8r8g8b8 && format != PIXMAN_x8r8g8b8) || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
+        return false;
+    if (mask && pixman_image_get_format(mask) != PIXMAN_a8) return false;
+    if (pixman_image_get_width(src) != sw || pixman_image_get_height(src) != sh || sw > 0xFFFF || sh > 0xFFFF) return false;
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
+    const auto* coverage = mask ? reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(mask)) : nullptr;
+    if (!dst || !data || (mask && !coverage)) return false;
+    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
+    const std::int64_t m00 = pixman_double_to_fixed(m.a), m02 = pixman_double_to_fixed(m.tx);
+    const std::int64_t m11 = pixman_double_to_fixed(m.d), m12 = pixman_double_to_fixed(m.ty);
+    if (pixman_double_to_fixed(m.b) != 0 || pixman_double_to_fixed(m.c) != 0) return false;
+    // A pixel's centre through the matrix (see rotatedBilinear), less pixman's smallest step: the
+    // nearest texel's index is the integer part, held to the edges.
+    const auto at = [](std::int64_t a, std::int64_t c, std::int64_t i) { return a * i + c + ((a * 0x8000 + 0x8000) >> 16) - 1; };
+    const int n = box.width();
+    auto& columns = res_.columnIndex;
+    columns.resize(static_cast<std::size_t>(n));
+    const std::int64_t u0 = at(m00, m02, box.x0 - placed.x0);
+    for (int i = 0; i < n; ++i)
+        columns[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::clamp<std::int64_t>((u0 + i * m00) >> 16, 0, sw - 1));
+    auto& gathered = res_.gatheredRow;
+    gathered.resize(static_cast<std::size_t>(n));
+    // Where the source is clear, as target columns of a row: the columns are in order (forwards
+    // or, mirrored, backwards), so each span of the source is one span of the target.
+    ClearRuns* runs = nullptr;
+    if (image) {
+        if (!image->runs.made) {
+            const auto* whole = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(image->image));
+            image->runs.make(whole, pixman_image_get_stride(image->image), image->width, image->height, 4);
+        }
+        if (image->runs.made && !image->runs.dense) runs = &image->runs;
+    }
+    const bool forwards = m00 >= 0;
+    // For each source column c (and one past either end), the first target column (from box.x0)
+    // whose source column is at or past c (mirrored: at or before it).
+    auto& firstTarget = res_.firstTarget;
+    if (runs) {
+        firstTarget.resize(static_cast<std::size_t>(sw) + 2);
+        int i = 0;
+        for (int k = 0; k < sw + 2; ++k) {
+            const int c = forwards ? k - 1 : sw - k;
+            while (i < n && (forwards ? columns[static_cast<std::size_t>(i)] < c : columns[static_cast<std::size_t>(i)] > c)) ++i;
+            firstTarget[static_cast<std::size_t>(c + 1)] = i;
+        }
+    }
+    const auto firstAt = [&](int column) { return firstTarget[static_cast<std::size_t>(std::clamp(column, -1, sw) + 1)]; };
+    const std::ptrdiff_t srcStride = pixman_image_get_stride(src), dstStride = pixman_image_get_stride(target_);
+    const std::ptrdiff_t maskStride = mask ? pixman_image_get_stride(mask) : 0;
+    const bool opaque = format == PIXMAN_x8r8g8b8;
+    // The row's pieces to draw (target columns): those a region above leaves open, narrowed to
+    // where the source row is not clear. A row whose source row and pieces are the previous row's
+    // (an enlarged image repeats its rows) draws from the same gathered pixels.
+    std::vector<std::pair<int, int>> pieces, last;
+    int lastRow = -1;
+    const auto drawRow = [&](int y, const pixman_box32_t* open, int opened) {
+        const int sy = static_cast<int>(std::clamp<std::int64_t>(at(m11, m12, y - placed.y0) >> 16, 0, sh - 1));
+        pieces.clear();
+        const auto add = [&](int l, int r) {
+            l = std::max(l, box.x0);
+            r = std::min(r, box.x1);
+            if (r > l) pieces.emplace_back(l, r);
+        };
+        const int wy = sy + sy0;
+        const bool spans = runs && wy + 1 < static_cast<int>(runs->start.size());
+        for (int k = 0; k < opened; ++k) {
+            const int l = open[k].x1, r = open[k].x2;
+            if (!spans) {
+                add(l, r);
+                continue;
+            }
+            for (std::uint32_t j = runs->start[static_cast<std::size_t>(wy)]; j < runs->start[static_cast<std::size_t>(wy) + 1]; ++j) {
+                // The span's columns in the view, then in the target.
+                const int c0 = std::max(0, runs->spans[j].x0 - sx0), c1 = std::min(sw, runs->spans[j].x1 - sx0);
+                if (c1 <= c0) continue;
+                const int a = box.x0 + (forwards ? firstAt(c0) : firstAt(c1 - 1));
+                const int b = box.x0 + (forwards ? firstAt(c1) : firstAt(c0 - 1));
+                add(std::max(a, l), std::min(b, r));
+            }
+        }
+        if (sy != lastRow || pieces != last) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(data + sy * srcStride);
+            for (const auto& [l, r] : pieces) gatherRow(line, sw, columns.data(), l - box.x0, r - box.x0, gathered.data());
+            lastRow = sy;
+            last = pieces;
+        }
+        for (const auto& [l, r] : pieces) {
+            auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + l;
+            const std::uint32_t* from = gathered.data() + (l - box.x0);
+            if (coverage)
+                overMaskRow(row, from, coverage + y * maskStride + l, r - l, opaque);
+            else if (opaque)
+                for (int x = 0; x < r - l; ++x) row[x] = from[x] | 0xFF000000u;
+            else
+                overRow(row, from, r - l, 256);
+        }
+    };
+    if (!clipRegion_) {
+        const pixman_box32_t whole{box.x0, box.y0, box.x1, box.y1};
+        for (int y = box.y0; y < box.y1; ++y) drawRow(y, &whole, 1);
+        return true;
+    }
+    // A region's rectangles come in bands of rows, left to right within a band.
+    int count = 0;
+    const pixman_box32_t* parts = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipRegion_), &count);
+    for (int k = 0; k < count;) {
+        int end = k;
+        while (end < count && parts[end].y1 == parts[k].y1) ++end;
+        for (int y = std::max(box.y0, parts[k].y1); y < std::min(box.y1, parts[k].y2); ++y) drawRow(y, parts + k, end - k);
+        k = end;
+    }
+    return true;
+}
+
 const std::uint32_t* Canvas::paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
     const std::ptrdiff_t stride = pixman_image_get_stride(src);
@@ -1316,6 +1438,11 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     const bool large = axisAligned && std::fabs(toDevice.a) > 1 - 1e-6 && std::fabs(toDevice.d) > 1 - 1e-6 &&
                        static_cast<long>(box.width()) * box.height() >= kLargeScaledPixels;
     const pixman_filter_t filter = large ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
+    // Enlarged on the nearest texels (a backdrop on a phone's frame): gathered row by row as it is
+    // drawn, each source row once, rather than kept as a copy the size of the frame.
+    if (large && res_.fast && !(image && image->uniform) && alpha >= 1 && tint == Color3B::WHITE &&
+        nearestRows(src, sw, sh, toDevice, placed, box, blend, clip, image, sx0, sy0))
+        return;
     if (image && res_.fast && image->uniform && (translation || axisAligned) && !clip) {
         stand = pixman_image_create_bits(pixman_image_get_format(src), 1, 1, pixman_image_get_data(src),
                                          pixman_image_get_stride(src));

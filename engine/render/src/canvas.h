@@ -234,6 +234,8 @@ struct Resources {
     // per row, the source columns interpolated down.
     std::vector<std::int32_t> columnIndex, columnWeight;
     std::vector<std::uint16_t> columns;
+    std::vector<std::uint32_t> gatheredRow;
+    std::vector<int> firstTarget;
     // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
     // every frame): allocated once, cleared where they were drawn on.
     std::vector<pixman_image_t*> stencils;
@@ -342,6 +344,12 @@ private:
     // given, say where the source and the mask are clear; only what lies within both is blended.
     bool overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask, ClearRuns* srcRuns = nullptr,
                   int runX = 0, int runY = 0);
+    // OVER of an image enlarged on its nearest texels (as pixman samples them, edges held),
+    // unfaded and untinted, through `mask` if given: each target row gathered from its source row
+    // (once for the rows that share it), then blended as overRows blends. `image`, when given, is
+    // the decoded image `src` is a rectangle at sx0, sy0 of: where it is clear is skipped.
+    bool nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                     const BlendFunc& blendFunc, pixman_image_t* mask, SourceImage* image, int sx0, int sy0);
     // `src` (sw × sh) with a transparent texel all round, its stride sw + 2: kept with `image`
     // (the decoded image it is a rectangle at sx0, sy0 of) when there is one, made anew otherwise.
     const std::uint32_t* paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0);

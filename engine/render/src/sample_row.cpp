@@ -339,6 +339,25 @@ ZEL_AVX2 int scaleRowAvx2(std::uint32_t* px, int n, std::uint32_t a, std::uint32
     return n;
 }
 
+// gatherRow's blocks of eight (at multiples of eight): the eight texels lie within eight of the
+// first, so one load and one permutation fetch them. Returns where it stopped.
+ZEL_AVX2 int gatherRowAvx2(const std::uint32_t* row, int width, const std::int32_t* columns, int from, int to, std::uint32_t* out) {
+    int i = from;
+    for (; i < to && (i & 7); ++i) out[i] = row[columns[i]];
+    for (; i + 8 <= to; i += 8) {
+        const std::int32_t first = columns[i], last = columns[i + 7];
+        const std::int32_t base = std::min(first, last);
+        if (std::max(first, last) - base > 7 || base + 8 > width) {
+            for (int k = 0; k < 8; ++k) out[i + k] = row[columns[i + k]];
+            continue;
+        }
+        const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)), _mm256_set1_epi32(base));
+        const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(texels, at));
+    }
+    return i;
+}
+
 ZEL_AVX2 int addRowAvx2(std::uint32_t* dst, const std::uint32_t* src, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -562,6 +581,16 @@ void blendInPieces(int n, const RowBlend& blend, std::uint32_t* dst, const Sampl
 }
 
 } // namespace
+
+void gatherRow(const std::uint32_t* row, int width, const std::int32_t* columns, int from, int to, std::uint32_t* out) {
+    int i = from;
+#if defined(ZEL_SAMPLE_AVX2)
+    if (wideVectors()) i = gatherRowAvx2(row, width, columns, from, to, out);
+#else
+    (void)width;
+#endif
+    for (; i < to; ++i) out[i] = row[columns[i]];
+}
 
 void bilinearBlendRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
                       const RowBlend& blend, std::uint32_t* dst) {

@@ -55,6 +55,11 @@ void bilinearBlendRow(const SampleSource& src, std::int32_t u, std::int32_t v, s
 void horizontalBlendRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
                         const RowBlend& blend, std::uint32_t* dst);
 
+// out[i] = row[columns[i]] for i in [from, to): a row enlarged on its nearest texels, the columns
+// in order (either way) and each at most one texel from the one before, as enlarging makes them.
+// `width` is the row's: nothing beyond it is read.
+void gatherRow(const std::uint32_t* row, int width, const std::int32_t* columns, int from, int to, std::uint32_t* out);
+
 // Each channel multiplied by its byte (alpha by `a`, red by `r`, ...), rounded as pixman rounds a
 // product of two bytes: a tint and an opacity, or an opacity alone (all four the same).
 void scaleRow(std::uint32_t* px, int n, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b);
