@@ -301,7 +301,8 @@ TEST_F(FastPathsTest, SmallRotatedImagesGiveTheGeneralPathsPixels) {
 // Images scaled anew each frame (a pulsing icon, a sprite growing) and a brush's stamps (scaled,
 // tinted, at fractional places, into a render texture) are sampled down and then across by a loop
 // of our own: enlarged, shrunk, mirrored, opaque or soft, tinted, faded, drawn over or added, off
-// the frame's edges, the general path's pixels exactly.
+// the frame's edges, the general path's pixels exactly. So are still images drawn from their
+// scaled copies and stamps on whole pixels, tinted, faded and added by rows of our own.
 TEST_F(FastPathsTest, ImagesScaledAnewGiveTheGeneralPathsPixels) {
     setFrame(1080, 1920, 768, 1024);
     writePng(asset("bg.png"), 768, 1024, [](int x, int y) { return rgba((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF); });
@@ -340,6 +341,16 @@ TEST_F(FastPathsTest, ImagesScaledAnewGiveTheGeneralPathsPixels) {
         scene_->addChild(s);
         sprites.push_back(s);
     }
+    // Still ones, drawn from their scaled copies once seen twice: tinted, faded, added.
+    for (int i = 0; i < 6; ++i) {
+        Sprite* s = Sprite::create(files[i % 3]);
+        s->setPosition(120 + 100 * static_cast<float>(i), 700);
+        s->setScale(1.3f + 0.2f * static_cast<float>(i), 0.9f);
+        s->setColor({230, static_cast<std::uint8_t>(40 * i), 120});
+        if (i % 2) s->setOpacity(170);
+        if (i % 3 == 2) s->setBlendFunc(BlendFunc::ADDITIVE);
+        scene_->addChild(s);
+    }
     const auto frameWith = [&](bool fastPaths, int f) {
         renderer_->setFastPaths(fastPaths);
         canvas->clear(0, 0, 0, 0);
@@ -349,11 +360,24 @@ TEST_F(FastPathsTest, ImagesScaledAnewGiveTheGeneralPathsPixels) {
             brush->setColor({207, 0, 115});
             brush->visit();
         }
+        // And stamps on whole pixels, unscaled: tinted, faded, added.
+        const float keepX = brush->getScaleX(), keepY = brush->getScaleY();
+        brush->setScale(1);
+        for (int i = 0; i < 12; ++i) {
+            brush->setPosition(100 + 30 * static_cast<float>(i), 500);
+            brush->setColor({static_cast<std::uint8_t>(20 * i), 180, 60});
+            brush->setOpacity(i % 2 ? 255 : 120);
+            brush->setBlendFunc(i % 3 ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ADDITIVE);
+            brush->visit();
+        }
+        brush->setScale(keepX, keepY);
+        brush->setOpacity(255);
+        brush->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
         canvas->end();
         draw();
         return frame();
     };
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < 4; ++f) {
         SCOPED_TRACE("frame " + std::to_string(f));
         // Moved by a fraction of a pixel every frame, so no scaled copy is kept.
         for (Sprite* s : sprites) s->setPosition(s->getPosition() + Vec2(0.37f, -0.29f));

@@ -924,7 +924,8 @@ bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toD
 }
 
 bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask, ClearRuns* srcRuns,
-                      int runX, int runY) {
+                      int runX, int runY, const RowBlend* rowBlend) {
+    if (rowBlend && mask) return false;
     const pixman_format_code_t format = pixman_image_get_format(src);
     // (An image without alpha, unmasked, is a copy: pixman's.)
     if (!(format == PIXMAN_a8r8g8b8 || (format == PIXMAN_x8r8g8b8 && mask)) || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
@@ -959,6 +960,8 @@ bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, p
         const auto* from = reinterpret_cast<const std::uint32_t*>(pixels + (srcY + y - box.y0) * srcStride) + (srcX + l - box.x0);
         if (coverage)
             overMaskRow(row, from, coverage + y * maskStride + l, r - l, opaque);
+        else if (rowBlend)
+            blendRow(row, from, r - l, *rowBlend);
         else
             overRow(row, from, r - l, 256);
     };
@@ -1490,8 +1493,14 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     const bool tinted = !(tint == Color3B::WHITE);
     const float a = std::min(alpha, 1.0f);
 
-    if (mapped && bounded(blend) && !tinted && (a >= 1 || !clip)) {
-        if (op == PIXMAN_OP_OVER && a >= 1 && res_.fast && (copied || (translation && !stand))) {
+    // Placed on whole pixels (as it is, or as a copy) and drawn over or added: by rows of our own,
+    // tinted and faded on the way, through a mask when plainly drawn over.
+    if (mapped && bounded(blend) && res_.fast && (op == PIXMAN_OP_OVER || op == PIXMAN_OP_ADD) &&
+        (copied || (translation && !stand))) {
+        const ChannelBytes bytes = channelBytes(tint, a);
+        const RowBlend rowBlend{bytes.a, bytes.r, bytes.g, bytes.b, op == PIXMAN_OP_ADD};
+        const bool plain = op == PIXMAN_OP_OVER && !rowBlend.scales();
+        if (plain || !clip) {
             // Where the source is clear, known once for pixels that never change.
             ClearRuns* runs = nullptr;
             int runX = 0, runY = 0;
@@ -1507,8 +1516,10 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
                 runs->make(reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(whole)), pixman_image_get_stride(whole),
                            pixman_image_get_width(whole), pixman_image_get_height(whole), 4);
             }
-            if (overRows(src, srcX, srcY, box, clip, runs, runX, runY)) return;
+            if (overRows(src, srcX, srcY, box, clip, runs, runX, runY, plain ? nullptr : &rowBlend)) return;
         }
+    }
+    if (mapped && bounded(blend) && !tinted && (a >= 1 || !clip)) {
         pixman_image_t* opacity = a < 1 ? solid(Color3B::WHITE, a, false) : nullptr;
         Releaser release{opacity};
         pixman_image_composite32(op, src, opacity ? opacity : clip, target_, srcX, srcY, box.x0, box.y0, box.x0, box.y0,

@@ -5,6 +5,7 @@
 #include "engine/draw.h"
 #include "engine/pixel_image.h"
 #include "font_engine.h"
+#include "sample_row.h"
 
 #include <pixman.h>
 
@@ -342,8 +343,9 @@ private:
     // at a time with clear ones skipped. False for a case it does not take.
     // `srcRuns` (in the source's pixels, offset by runX, runY) and `maskRuns` (target pixels), when
     // given, say where the source and the mask are clear; only what lies within both is blended.
+    // `blend`, when given (no mask then), scales the source and draws it over or adds it.
     bool overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask, ClearRuns* srcRuns = nullptr,
-                  int runX = 0, int runY = 0);
+                  int runX = 0, int runY = 0, const RowBlend* blend = nullptr);
     // OVER of an image enlarged on its nearest texels (as pixman samples them, edges held),
     // unfaded and untinted, through `mask` if given: each target row gathered from its source row
     // (once for the rows that share it), then blended as overRows blends. `image`, when given, is

@@ -241,6 +241,17 @@ ZEL_AVX2 inline __m256i tailMask(int left) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
+// Pixels i … i + 7 of src (those below n) through `sink`.
+ZEL_AVX2 inline void blendEight(const std::uint32_t* src, int i, int n, const BlendSamples& sink) {
+    const bool all = i + 8 <= n;
+    const __m256i lanes = tailMask(n - i);
+    const __m256i px = all ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i))
+                           : _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes);
+    // Clear pixels leave the target as it is.
+    if (_mm256_testz_si256(px, px)) return;
+    sink(i, px, all, lanes);
+}
+
 // The same as bilinearRowSse2, eight samples at a time in 256-bit vectors, on processors that
 // have them (chosen at run time: the build targets the baseline). The lanes beyond the end of the
 // row repeat its last sample, so every texel read is one the row reads.
@@ -599,6 +610,17 @@ void bilinearBlendRow(const SampleSource& src, std::int32_t u, std::int32_t v, s
         return bilinearRowAvx2(src, u, v, du, dv, n, blendSink(blend, dst));
 #endif
     blendInPieces(n, blend, dst, [&](int i, int count, std::uint32_t* row) { bilinearRow(src, u + i * du, v + i * dv, du, dv, count, row); });
+}
+
+void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const RowBlend& blend) {
+#if defined(ZEL_SAMPLE_AVX2)
+    if (wideVectors()) {
+        const BlendSamples sink = blendSink(blend, dst);
+        for (int i = 0; i < n; i += 8) blendEight(src, i, n, sink);
+        return;
+    }
+#endif
+    blendInPieces(n, blend, dst, [&](int i, int count, std::uint32_t* row) { std::copy_n(src + i, count, row); });
 }
 
 void horizontalBlendRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,

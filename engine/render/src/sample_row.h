@@ -51,6 +51,8 @@ struct RowBlend {
 // a row, scaling it and blending that, without the row in between.
 void bilinearBlendRow(const SampleSource& src, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n,
                       const RowBlend& blend, std::uint32_t* dst);
+// src[0 … n) blended likewise (scaled, then drawn over or added).
+void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const RowBlend& blend);
 // horizontalRow's pixels, blended likewise.
 void horizontalBlendRow(const std::uint16_t* columns, const std::int32_t* index, const std::int32_t* weights, int n,
                         const RowBlend& blend, std::uint32_t* dst);
