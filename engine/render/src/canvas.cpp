@@ -1233,7 +1233,12 @@ ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0,
         return nullptr;
     }
     if (!found->image) {
-        if (found->seen >= res_.now) return nullptr;  // only this frame so far
+        // Made once the placement has held from one frame to the next: a brush going to and fro
+        // comes back to a place now and then, and a copy made then would hardly be used.
+        if (found->seen + 1 != res_.now) {
+            found->seen = res_.now;
+            return nullptr;
+        }
         // The placement's pixels on the target, sampled with the very transform the general path
         // gives pixman (so the same fixed-point steps and the same samples).
         const int w = placed.width(), h = placed.height();
@@ -1451,8 +1456,10 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
                                          pixman_image_get_stride(src));
         releaseStand.img = stand;
         if (stand) pixman_image_set_repeat(stand, PIXMAN_REPEAT_NORMAL);
-    } else if (image && res_.fast && axisAligned &&
+    } else if (image && res_.fast && axisAligned && recording_ &&
                (!clip || static_cast<long>(placed.width()) * placed.height() >= kLargeCopyPixels)) {
+        // (Only in a frame: what is painted into a render texture is a stroke's stamps, each
+        // landing anew, or a picture painted once.)
         if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed, filter, PIXMAN_REPEAT_PAD)) {
             stand = copy->image;
             copied = true;
