@@ -945,13 +945,12 @@ bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, p
     const bool opaque = format == PIXMAN_x8r8g8b8;
     // What the kept mask this clip draws through says of itself.
     ClearRuns* maskRuns = nullptr;
-    if (mask)
-        for (const auto& r : res_.retained)
-            if (r->mask == mask) {
-                if (!r->runs.made)
-                    r->runs.make(coverage, maskStride, pixman_image_get_width(mask), pixman_image_get_height(mask), 1);
-                if (r->runs.made && !r->runs.dense) maskRuns = &r->runs;
-            }
+    const RetainedClip* kept = mask ? keptWithMask(mask) : nullptr;
+    if (kept) {
+        auto* k = const_cast<RetainedClip*>(kept);
+        if (!k->runs.made) k->runs.make(coverage, maskStride, pixman_image_get_width(mask), pixman_image_get_height(mask), 1);
+        if (k->runs.made && !k->runs.dense) maskRuns = &k->runs;
+    }
     if (srcRuns && (!srcRuns->made || srcRuns->dense)) srcRuns = nullptr;
     // Target x of source column c: c + (box.x0 − srcX); the runs are offset by runX, runY more.
     const int toTargetX = box.x0 - srcX - runX;
@@ -959,7 +958,7 @@ bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, p
         auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + l;
         const auto* from = reinterpret_cast<const std::uint32_t*>(pixels + (srcY + y - box.y0) * srcStride) + (srcX + l - box.x0);
         if (coverage)
-            overMaskRow(row, from, coverage + y * maskStride + l, r - l, opaque);
+            maskedSpan(y, l, r, from, mask, kept, opaque);
         else if (rowBlend)
             blendRow(row, from, r - l, *rowBlend);
         else
@@ -1039,6 +1038,7 @@ bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDe
         if (image->runs.made && !image->runs.dense) runs = &image->runs;
     }
     const bool forwards = m00 >= 0;
+    const RetainedClip* kept = mask ? keptWithMask(mask) : nullptr;
     // For each source column c (and one past either end), the first target column (from box.x0)
     // whose source column is at or past c (mirrored: at or before it).
     auto& firstTarget = res_.firstTarget;
@@ -1053,7 +1053,6 @@ bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDe
     }
     const auto firstAt = [&](int column) { return firstTarget[static_cast<std::size_t>(std::clamp(column, -1, sw) + 1)]; };
     const std::ptrdiff_t srcStride = pixman_image_get_stride(src), dstStride = pixman_image_get_stride(target_);
-    const std::ptrdiff_t maskStride = mask ? pixman_image_get_stride(mask) : 0;
     const bool opaque = format == PIXMAN_x8r8g8b8;
     // The row's pieces to draw (target columns): those a region above leaves open, narrowed to
     // where the source row is not clear. A row whose source row and pieces are the previous row's
@@ -1095,7 +1094,7 @@ bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDe
             auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + l;
             const std::uint32_t* from = gathered.data() + (l - box.x0);
             if (coverage)
-                overMaskRow(row, from, coverage + y * maskStride + l, r - l, opaque);
+                maskedSpan(y, l, r, from, mask, kept, opaque);
             else if (opaque)
                 for (int x = 0; x < r - l; ++x) row[x] = from[x] | 0xFF000000u;
             else
@@ -2445,12 +2444,13 @@ void Canvas::retainMask() {
     r->used = res_.now;
     // Where the mask is full, in bands of rows: the columns full on every row of a band, in runs
     // wide enough to be worth a box.
-    constexpr int kBand = 16, kMinRun = 16;
+    constexpr int kBand = RetainedClip::kFullBand, kMinRun = 16;
     const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(level.mask));
     const std::ptrdiff_t stride = pixman_image_get_stride(level.mask);
     const Box& rect = level.rect;
     std::vector<std::uint8_t> least(static_cast<std::size_t>(std::max(0, rect.width())));
     for (int y0 = rect.y0; y0 < rect.y1; y0 += kBand) {
+        r->fullBands.push_back(static_cast<std::uint32_t>(r->full.size()));
         const int y1 = std::min(rect.y1, y0 + kBand);
         std::copy_n(data + y0 * stride + rect.x0, least.size(), least.begin());
         for (int y = y0 + 1; y < y1; ++y) {
@@ -2469,9 +2469,47 @@ void Canvas::retainMask() {
             x = end;
         }
     }
+    r->fullBands.push_back(static_cast<std::uint32_t>(r->full.size()));
     // The kept reference is the store's; the level lets go of its own at its end.
     level.sharedMask = true;
     res_.retained.push_back(std::move(r));
+}
+
+const RetainedClip* Canvas::keptWithMask(const pixman_image_t* mask) const {
+    for (const auto& r : res_.retained)
+        if (r->mask == mask) return r.get();
+    return nullptr;
+}
+
+void Canvas::maskedSpan(int y, int l, int r, const std::uint32_t* from, pixman_image_t* mask, const RetainedClip* kept,
+                        bool opaque) {
+    auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_)) +
+                                                 y * pixman_image_get_stride(target_));
+    const auto* coverage = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(mask)) + y * pixman_image_get_stride(mask);
+    const auto through = [&](int a, int b) {
+        if (b > a) overMaskRow(row + a, from + (a - l), coverage + a, b - a, opaque);
+    };
+    const int band = kept ? (y - kept->rect.y0) / RetainedClip::kFullBand : -1;
+    if (!kept || y < kept->rect.y0 || band + 1 >= static_cast<int>(kept->fullBands.size())) {
+        through(l, r);
+        return;
+    }
+    int at = l;
+    for (std::uint32_t k = kept->fullBands[static_cast<std::size_t>(band)]; k < kept->fullBands[static_cast<std::size_t>(band) + 1]; ++k) {
+        const Box& f = kept->full[k];
+        const int a = std::max(at, f.x0), b = std::min(r, f.x1);
+        if (b <= a) continue;
+        through(at, a);
+        // A full mask: the source as it is (over, or without alpha, in place of the target).
+        std::uint32_t* out = row + a;
+        const std::uint32_t* in = from + (a - l);
+        if (opaque)
+            for (int x = 0; x < b - a; ++x) out[x] = in[x] | 0xFF000000u;
+        else
+            overRow(out, in, b - a, 256);
+        at = b;
+    }
+    through(at, r);
 }
 
 } // namespace zel::render

@@ -211,9 +211,12 @@ struct RetainedClip {
     std::vector<std::shared_ptr<SourceImage>> images;
     pixman_image_t* mask = nullptr;
     PixelBox rect, solid, dirty;
-    // Boxes (in bands of rows) where the mask is 255: an opaque image drawn through it covers
-    // them as if unclipped.
+    // Boxes (in bands of kFullBand rows from rect.y0, left to right in a band) where the mask is
+    // 255: an opaque image drawn through it covers them as if unclipped, and blending there need
+    // not read the mask. fullBands[b] is band b's first box; one more at the end.
+    static constexpr int kFullBand = 16;
     std::vector<PixelBox> full;
+    std::vector<std::uint32_t> fullBands;
     ClearRuns runs;          // of the mask, made when an image is first blended through it
     std::uint64_t used = 0;  // the frame it was last drawn (or made, or planned) in
     RetainedClip() = default;
@@ -352,6 +355,11 @@ private:
     // the decoded image `src` is a rectangle at sx0, sy0 of: where it is clear is skipped.
     bool nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
                      const BlendFunc& blendFunc, pixman_image_t* mask, SourceImage* image, int sx0, int sy0);
+    // Target row y's pixels [l, r) blended from `from` (pixel l's source) through `mask`, whose
+    // kept clip `kept` (if any) says where it is full: there the mask is not read.
+    void maskedSpan(int y, int l, int r, const std::uint32_t* from, pixman_image_t* mask, const RetainedClip* kept, bool opaque);
+    // The kept clip whose mask `mask` is, if any.
+    const RetainedClip* keptWithMask(const pixman_image_t* mask) const;
     // `src` (sw × sh) with a transparent texel all round, its stride sw + 2: kept with `image`
     // (the decoded image it is a rectangle at sx0, sy0 of) when there is one, made anew otherwise.
     const std::uint32_t* paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0);
