@@ -137,17 +137,24 @@ void BM_RangoliStrokeAndDraw(benchmark::State& state) {
         return;
     }
     Stroke stroke(session);
-    double total = 0;
+    double total = 0, painting = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         stroke.next();
         session.frames(1);
+        const auto t1 = std::chrono::steady_clock::now();
         renderer.drawCurrent();
         benchmark::DoNotOptimize(renderer.pixels());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const auto t2 = std::chrono::steady_clock::now();
+        total += std::chrono::duration<double>(t2 - t0).count();
+        painting += std::chrono::duration<double>(t1 - t0).count();
     }
     const double composite = FullFrame(w, h).seconds();
-    state.counters["x_composite"] = total / static_cast<double>(state.iterations()) / composite;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["x_composite"] = total / n / composite;
+    // The two halves: the frame with its stroke (the stamps painted), and the frame's draw.
+    state.counters["stroke_ms"] = painting / n * 1e3;
+    state.counters["draw_ms"] = (total - painting) / n * 1e3;
     state.counters["composite_ms"] = composite * 1e3;
     state.counters["stamps"] = static_cast<double>(r->canvas->getDrawCount()) / static_cast<double>(state.iterations() + 1);
 }

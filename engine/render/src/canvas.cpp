@@ -8,12 +8,17 @@
 #include "canvas.h"
 
 #include "blend_row.h"
+#include "sample_row.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
+#include <cstdlib>
 
 namespace zel::render {
 
@@ -66,6 +71,45 @@ void clearTransform(pixman_image_t* img) {
 }
 
 std::uint16_t c16(double v) { return static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+// The bytes a tinted, faded source's channels are multiplied by: those of the solid mask pixman
+// would be given for them (a channel of a solid colour is its 16-bit value's top byte).
+struct ChannelBytes {
+    std::uint32_t a = 255, r = 255, g = 255, b = 255;
+};
+ChannelBytes channelBytes(const Color3B& tint, float alpha) {
+    auto byte = [](double v) { return static_cast<std::uint32_t>(c16(v) >> 8); };
+    const double a = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
+    const std::uint32_t ma = byte(a);
+    if (tint == Color3B::WHITE) return {ma, ma, ma, ma};
+    return {ma, byte(tint.r / 255.0 * a), byte(tint.g / 255.0 * a), byte(tint.b / 255.0 * a)};
+}
+
+// Narrows [lo, hi) to the i with min ≤ start + i·step < limit, exactly, in integers. (A rotated
+// image's rows each take a few of these: estimated in floating point, settled by the exact test.)
+void narrowSpan(std::int64_t start, std::int64_t step, std::int64_t min, std::int64_t limit, std::int64_t& lo,
+                std::int64_t& hi) {
+    const auto in = [&](std::int64_t i) {
+        const std::int64_t x = start + i * step;
+        return x >= min && x < limit;
+    };
+    if (step == 0) {
+        if (!in(0)) hi = lo;
+        return;
+    }
+    const double t0 = static_cast<double>(min - start) / static_cast<double>(step);
+    const double t1 = static_cast<double>(limit - start) / static_cast<double>(step);
+    std::int64_t first = static_cast<std::int64_t>(std::floor(std::min(t0, t1))) - 1;
+    std::int64_t last = static_cast<std::int64_t>(std::ceil(std::max(t0, t1))) + 1;
+    while (first <= last && !in(first)) ++first;
+    while (last >= first && !in(last)) --last;
+    if (first > last) {
+        hi = lo;
+        return;
+    }
+    lo = std::max(lo, first);
+    hi = std::min(hi, last + 1);
+}
 
 // A solid premultiplied colour from straight rgb (0..255) and an alpha 0..1.
 pixman_image_t* solid(const Color3B& rgb, double alpha, bool componentAlpha) {
@@ -328,9 +372,11 @@ pixman_image_t* Canvas::takeStencil() {
     return newA8(width_, height_);
 }
 
-void Canvas::giveBack(pixman_image_t* a8, const Box& dirty) {
+void Canvas::giveBack(pixman_image_t* a8, const Box& dirty) { res_.giveBackStencil(a8, dirty); }
+
+void Resources::giveBackStencil(pixman_image_t* a8, const PixelBox& dirty) {
     constexpr std::size_t kPool = 4;
-    if (res_.stencils.size() >= kPool) {
+    if (stencils.size() >= kPool) {
         pixman_image_unref(a8);
         return;
     }
@@ -340,7 +386,36 @@ void Canvas::giveBack(pixman_image_t* a8, const Box& dirty) {
         for (int y = dirty.y0; y < dirty.y1; ++y)
             std::fill_n(data + static_cast<std::ptrdiff_t>(y) * stride + dirty.x0, dirty.width(), std::uint8_t{0});
     }
-    res_.stencils.push_back(a8);
+    stencils.push_back(a8);
+}
+
+void Resources::releaseRetained(std::uint64_t now) {
+    std::erase_if(retained, [&](std::unique_ptr<RetainedClip>& r) {
+        if (r->used >= now) return false;
+        giveBackStencil(r->mask, r->dirty);
+        r->mask = nullptr;
+        return true;
+    });
+}
+
+bool operator==(const StencilKey& x, const StencilKey& y) {
+    const auto sameDraw = [](const StencilKey::Draw& a, const StencilKey::Draw& b) {
+        if (a.image != b.image || a.sx0 != b.sx0 || a.sy0 != b.sy0 || a.sx1 != b.sx1 || a.sy1 != b.sy1 ||
+            !std::equal(a.m, a.m + 6, b.m) || a.opacity != b.opacity || !(a.blend == b.blend) ||
+            a.vertices.size() != b.vertices.size())
+            return false;
+        for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+            const Vertex &p = a.vertices[i], &q = b.vertices[i];
+            if (!(p.position == q.position) || !(p.texCoord == q.texCoord) || !(p.color == q.color)) return false;
+        }
+        return true;
+    };
+    const auto sameLevel = [&](const StencilKey::Level& a, const StencilKey::Level& b) {
+        return a.threshold == b.threshold && a.inverted == b.inverted &&
+               std::equal(a.draws.begin(), a.draws.end(), b.draws.begin(), b.draws.end(), sameDraw);
+    };
+    return x.width == y.width && x.height == y.height && std::equal(x.worldToDevice, x.worldToDevice + 6, y.worldToDevice) &&
+           std::equal(x.levels.begin(), x.levels.end(), y.levels.begin(), y.levels.end(), sameLevel);
 }
 
 void Canvas::markDirty(ClipLevel& level, const Box& box) const {
@@ -519,21 +594,8 @@ pixman_image_t* Canvas::tintedSource(pixman_image_t* src, int srcX, int srcY, co
     pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, temp, srcX, srcY, 0, 0, 0, 0, box.width(), box.height());
     if (tinted || alpha < 1) {
         // The same bytes the solid mask had, and the same rounded products pixman forms.
-        auto byte = [](double v) { return static_cast<std::uint32_t>(c16(v) >> 8); };
-        const double a = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
-        const std::uint32_t ma = byte(a);
-        const std::uint32_t mr = tinted ? byte(tint.r / 255.0 * a) : ma, mg = tinted ? byte(tint.g / 255.0 * a) : ma,
-                            mb = tinted ? byte(tint.b / 255.0 * a) : ma;
-        auto mul = [](std::uint32_t x, std::uint32_t y) {
-            const std::uint32_t t = x * y + 0x80;
-            return (t + (t >> 8)) >> 8;
-        };
-        std::uint32_t* px = res_.scratch.data();
-        for (std::size_t i = 0; i < need; ++i) {
-            const std::uint32_t p = px[i];
-            if (p == 0) continue;
-            px[i] = mul(p >> 24, ma) << 24 | mul((p >> 16) & 0xFF, mr) << 16 | mul((p >> 8) & 0xFF, mg) << 8 | mul(p & 0xFF, mb);
-        }
+        const ChannelBytes m = channelBytes(tint, alpha);
+        scaleRow(res_.scratch.data(), static_cast<int>(need), m.a, m.r, m.g, m.b);
     }
     return temp;
 }
@@ -691,32 +753,8 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
         // The pixels i of this row whose sample lies inside the source: 0 ≤ u + i·du < w·65536,
         // and the same for v, worked out exactly in integers.
         std::int64_t lo = 0, hi = n;  // [lo, hi)
-        const auto within = [&](std::int64_t start, std::int64_t step, std::int64_t limit) {
-            // start + i·step ∈ [0, limit)
-            if (step == 0) {
-                if (start < 0 || start >= limit) hi = lo;
-                return;
-            }
-            // i ≥ first and i ≤ last, with floor and ceiling divisions that hold for negatives.
-            const auto floorDiv = [](std::int64_t a, std::int64_t b) {
-                std::int64_t q = a / b;
-                if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-                return q;
-            };
-            const auto ceilDiv = [&](std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); };
-            std::int64_t first, last;
-            if (step > 0) {
-                first = ceilDiv(-start, step);
-                last = floorDiv(limit - 1 - start, step);
-            } else {
-                first = ceilDiv(limit - 1 - start, step);
-                last = floorDiv(-start, step);
-            }
-            lo = std::max(lo, first);
-            hi = std::min(hi, last + 1);
-        };
-        within(u, du, w << 16);
-        within(v, dv, h << 16);
+        narrowSpan(u, du, 0, w << 16, lo, hi);
+        narrowSpan(v, dv, 0, h << 16, lo, hi);
         if (hi <= lo) continue;
         // What opaque images drawn later cover of this row is left out (the level map's light
         // behind its picture).
@@ -756,6 +794,417 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     return true;
 }
 
+bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                             const Color3B& tint, float alpha, const BlendFunc& blendFunc, SourceImage* image, int sx0,
+                             int sy0) {
+    pixman_op_t op = PIXMAN_OP_OVER;
+    if (!pixmanOp(blendFunc, op) || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) || clipMaskOver(box)) return false;
+    if (pixman_image_get_format(src) != PIXMAN_a8r8g8b8 || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8) return false;
+    if (pixman_image_get_width(src) != sw || pixman_image_get_height(src) != sh || sw > 16384 || sh > 16384) return false;
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    if (!dst || !pixman_image_get_data(src)) return false;
+    const std::ptrdiff_t dstStride = pixman_image_get_stride(target_);
+    // The matrix pixman would be given, in its fixed point.
+    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
+    const std::int64_t m00 = pixman_double_to_fixed(m.a), m01 = pixman_double_to_fixed(m.c), m02 = pixman_double_to_fixed(m.tx);
+    const std::int64_t m10 = pixman_double_to_fixed(m.b), m11 = pixman_double_to_fixed(m.d), m12 = pixman_double_to_fixed(m.ty);
+    // A row's first sample as pixman transforms it: the pixel's centre through the matrix, the
+    // fractional products rounded once.
+    const std::int64_t offset = box.x0 - placed.x0;
+    const auto first = [&](std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t line) {
+        return a * offset + b * line + c + ((a * 0x8000 + b * 0x8000 + 0x8000) >> 16);
+    };
+    // (Linear in the line: within 32 bits at both ends, within them throughout.)
+    for (std::int64_t line : {static_cast<std::int64_t>(box.y0 - placed.y0), static_cast<std::int64_t>(box.y1 - 1 - placed.y0)})
+        for (std::int64_t p : {first(m00, m01, m02, line), first(m10, m11, m12, line)})
+            if (p < INT32_MIN / 2 || p > INT32_MAX / 2) return false;
+    const std::uint32_t* pixels = paddedPixels(src, sw, sh, image, sx0, sy0);
+    if (!pixels) return false;
+
+    const ChannelBytes bytes = channelBytes(tint, std::min(alpha, 1.0f));
+    const RowBlend blend{bytes.a, bytes.r, bytes.g, bytes.b, op == PIXMAN_OP_ADD};
+    // In the padded copy every sample that reaches the image has its four texels: those beyond
+    // the image are the transparent rim, as pixman takes them.
+    const SampleSource source{pixels, sw + 2, sw + 2, sh + 2};
+    const std::int64_t n = box.width();
+    const auto du = static_cast<std::int32_t>(m00), dv = static_cast<std::int32_t>(m10);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const std::int64_t line = y - placed.y0;
+        // Measured from the centre of the rim's first texel (half a pixel less, one texel more).
+        const std::int64_t u = first(m00, m01, m02, line) - 0x8000 + 0x10000;
+        const std::int64_t v = first(m10, m11, m12, line) - 0x8000 + 0x10000;
+        std::int64_t lo = 0, hi = n;
+        narrowSpan(u, du, 0, static_cast<std::int64_t>(sw + 1) << 16, lo, hi);
+        narrowSpan(v, dv, 0, static_cast<std::int64_t>(sh + 1) << 16, lo, hi);
+        if (hi <= lo) continue;
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
+        bilinearBlendRow(source, static_cast<std::int32_t>(u + lo * du), static_cast<std::int32_t>(v + lo * dv), du, dv,
+                         static_cast<int>(hi - lo), blend, row + lo);
+    }
+    return true;
+}
+
+bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                          const Color3B& tint, float alpha, const BlendFunc& blendFunc) {
+    pixman_op_t op = PIXMAN_OP_OVER;
+    if (!pixmanOp(blendFunc, op) || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) || clipMaskOver(box)) return false;
+    const pixman_format_code_t format = pixman_image_get_format(src);
+    if ((format != PIXMAN_a8r8g8b8 && format != PIXMAN_x8r8g8b8) || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
+        return false;
+    if (pixman_image_get_width(src) != sw || pixman_image_get_height(src) != sh || sw > 16384 || sh > 16384) return false;
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
+    if (!dst || !data) return false;
+    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
+    const std::int64_t m00 = pixman_double_to_fixed(m.a), m02 = pixman_double_to_fixed(m.tx);
+    const std::int64_t m11 = pixman_double_to_fixed(m.d), m12 = pixman_double_to_fixed(m.ty);
+    if (pixman_double_to_fixed(m.b) != 0 || pixman_double_to_fixed(m.c) != 0) return false;
+    // The first sample of each row and column as pixman transforms it (see rotatedBilinear),
+    // measured from the centre of texel (0, 0).
+    const auto first = [](std::int64_t a, std::int64_t c, std::int64_t at) { return a * at + c + ((a * 0x8000 + 0x8000) >> 16) - 0x8000; };
+    const std::int64_t u0 = first(m00, m02, box.x0 - placed.x0);
+    const int n = box.width();
+    for (std::int64_t u : {u0, u0 + (n - 1) * m00, first(m11, m12, box.y0 - placed.y0), first(m11, m12, box.y1 - 1 - placed.y0)})
+        if (u < INT32_MIN / 2 || u > INT32_MAX / 2) return false;
+
+    // Across: the same source columns and weights on every row. Beyond an edge both texels are
+    // the edge's, whatever the weight.
+    auto& index = res_.columnIndex;
+    auto& weights = res_.columnWeight;
+    index.resize(static_cast<std::size_t>(n));
+    weights.resize(static_cast<std::size_t>(n));
+    std::int32_t c0 = sw, c1 = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t u = u0 + i * m00;
+        std::int32_t x = static_cast<std::int32_t>(u >> 16), dx = static_cast<std::int32_t>((u >> 9) & 0x7F);
+        if (x < 0) {
+            x = 0;
+            dx = 0;
+        } else if (x >= sw - 1) {
+            x = sw - 1;
+            dx = 0;
+        }
+        index[static_cast<std::size_t>(i)] = x;
+        weights[static_cast<std::size_t>(i)] = dx << 16 | (128 - dx);
+        c0 = std::min(c0, x);
+        c1 = std::max(c1, x);
+    }
+    // Columns c0 … c1 and the one after (read at weight 0 beside the last), indexed from c0.
+    for (std::int32_t& x : index) x -= c0;
+    const int count = c1 - c0 + 1;
+    const int down = std::min(count + 1, sw - c0);
+    res_.columns.assign(static_cast<std::size_t>(count + 1) * 4, 0);
+
+    const ChannelBytes bytes = channelBytes(tint, std::min(alpha, 1.0f));
+    const RowBlend blend{bytes.a, bytes.r, bytes.g, bytes.b, op == PIXMAN_OP_ADD};
+    const bool opaque = format == PIXMAN_x8r8g8b8;
+    const std::ptrdiff_t srcStride = pixman_image_get_stride(src), dstStride = pixman_image_get_stride(target_);
+    for (int y = box.y0; y < box.y1; ++y) {
+        const std::int64_t v = first(m11, m12, y - placed.y0);
+        int top = static_cast<int>(v >> 16);
+        std::uint32_t dy = static_cast<std::uint32_t>((v >> 9) & 0x7F);
+        int bottom = top + 1;
+        if (top < 0) {
+            top = bottom = 0;
+        } else if (top >= sh - 1) {
+            top = bottom = sh - 1;
+        }
+        if (top == bottom) dy = 0;
+        const auto* t = reinterpret_cast<const std::uint32_t*>(data + top * srcStride) + c0;
+        const auto* b = reinterpret_cast<const std::uint32_t*>(data + bottom * srcStride) + c0;
+        verticalRow(t, b, down, dy, opaque, res_.columns.data());
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
+        horizontalBlendRow(res_.columns.data(), index.data(), weights.data(), n, blend, row);
+    }
+    return true;
+}
+
+bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask, ClearRuns* srcRuns,
+                      int runX, int runY, const RowBlend* rowBlend) {
+    if (rowBlend && mask) return false;
+    const pixman_format_code_t format = pixman_image_get_format(src);
+    // (An image without alpha, unmasked, is a copy: pixman's.)
+    if (!(format == PIXMAN_a8r8g8b8 || (format == PIXMAN_x8r8g8b8 && mask)) || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
+        return false;
+    if (mask && pixman_image_get_format(mask) != PIXMAN_a8) return false;
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
+    const auto* coverage = mask ? reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(mask)) : nullptr;
+    if (!dst || !pixels || (mask && !coverage)) return false;
+    // Beyond the source's edges it is transparent, which leaves the target as it is.
+    const int w = pixman_image_get_width(src), h = pixman_image_get_height(src);
+    const int x0 = std::max(box.x0, box.x0 - srcX), x1 = std::min(box.x1, box.x0 - srcX + w);
+    const int y0 = std::max(box.y0, box.y0 - srcY), y1 = std::min(box.y1, box.y0 - srcY + h);
+    if (x1 <= x0 || y1 <= y0) return true;
+    const std::ptrdiff_t dstStride = pixman_image_get_stride(target_), srcStride = pixman_image_get_stride(src);
+    const std::ptrdiff_t maskStride = mask ? pixman_image_get_stride(mask) : 0;
+    const bool opaque = format == PIXMAN_x8r8g8b8;
+    // What the kept mask this clip draws through says of itself.
+    ClearRuns* maskRuns = nullptr;
+    const RetainedClip* kept = mask ? keptWithMask(mask) : nullptr;
+    if (kept) {
+        auto* k = const_cast<RetainedClip*>(kept);
+        if (!k->runs.made) k->runs.make(coverage, maskStride, pixman_image_get_width(mask), pixman_image_get_height(mask), 1);
+        if (k->runs.made && !k->runs.dense) maskRuns = &k->runs;
+    }
+    if (srcRuns && (!srcRuns->made || srcRuns->dense)) srcRuns = nullptr;
+    // Target x of source column c: c + (box.x0 − srcX); the runs are offset by runX, runY more.
+    const int toTargetX = box.x0 - srcX - runX;
+    const auto blend = [&](int y, int l, int r) {
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + l;
+        const auto* from = reinterpret_cast<const std::uint32_t*>(pixels + (srcY + y - box.y0) * srcStride) + (srcX + l - box.x0);
+        if (coverage)
+            maskedSpan(y, l, r, from, mask, kept, opaque);
+        else if (rowBlend)
+            blendRow(row, from, r - l, *rowBlend);
+        else
+            overRow(row, from, r - l, 256);
+    };
+    // [l, r) of row y, narrowed to the mask's spans.
+    const auto masked = [&](int y, int l, int r) {
+        if (!maskRuns) return blend(y, l, r);
+        for (std::uint32_t k = maskRuns->start[static_cast<std::size_t>(y)]; k < maskRuns->start[static_cast<std::size_t>(y) + 1]; ++k) {
+            const int a = std::max(l, static_cast<int>(maskRuns->spans[k].x0)), b = std::min(r, static_cast<int>(maskRuns->spans[k].x1));
+            if (b > a) blend(y, a, b);
+        }
+    };
+    // ... and to the source's.
+    const auto spans = [&](int y, int l, int r) {
+        const int sy = srcY + y - box.y0 + runY;
+        if (!srcRuns || sy < 0 || sy + 1 >= static_cast<int>(srcRuns->start.size())) return masked(y, l, r);
+        for (std::uint32_t k = srcRuns->start[static_cast<std::size_t>(sy)]; k < srcRuns->start[static_cast<std::size_t>(sy) + 1]; ++k) {
+            const int a = std::max(l, srcRuns->spans[k].x0 + toTargetX), b = std::min(r, srcRuns->spans[k].x1 + toTargetX);
+            if (b > a) masked(y, a, b);
+        }
+    };
+    const auto rows = [&](int bx0, int by0, int bx1, int by1) {
+        const int l = std::max(x0, bx0), r = std::min(x1, bx1);
+        if (r <= l) return;
+        for (int y = std::max(y0, by0); y < std::min(y1, by1); ++y) spans(y, l, r);
+    };
+    if (!clipRegion_) {
+        rows(x0, y0, x1, y1);
+        return true;
+    }
+    int count = 0;
+    const pixman_box32_t* parts = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipRegion_), &count);
+    for (int k = 0; k < count; ++k)
+        if (parts[k].y2 > y0 && parts[k].y1 < y1) rows(parts[k].x1, parts[k].y1, parts[k].x2, parts[k].y2);
+    return true;
+}
+
+bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                         const BlendFunc& blendFunc, pixman_image_t* mask, SourceImage* image, int sx0, int sy0) {
+    pixman_op_t op = PIXMAN_OP_OVER;
+    if (!pixmanOp(blendFunc, op) || op != PIXMAN_OP_OVER) return false;
+    const pixman_format_code_t format = pixman_image_get_format(src);
+    if ((format != PIXMAN_a8r8g8b8 && format != PIXMAN_x8r8g8b8) || pixman_image_get_format(target_) != PIXMAN_a8r8g8b8)
+        return false;
+    if (mask && pixman_image_get_format(mask) != PIXMAN_a8) return false;
+    if (pixman_image_get_width(src) != sw || pixman_image_get_height(src) != sh || sw > 0xFFFF || sh > 0xFFFF) return false;
+    auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
+    const auto* coverage = mask ? reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(mask)) : nullptr;
+    if (!dst || !data || (mask && !coverage)) return false;
+    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
+    const std::int64_t m00 = pixman_double_to_fixed(m.a), m02 = pixman_double_to_fixed(m.tx);
+    const std::int64_t m11 = pixman_double_to_fixed(m.d), m12 = pixman_double_to_fixed(m.ty);
+    if (pixman_double_to_fixed(m.b) != 0 || pixman_double_to_fixed(m.c) != 0) return false;
+    // A pixel's centre through the matrix (see rotatedBilinear), less pixman's smallest step: the
+    // nearest texel's index is the integer part, held to the edges.
+    const auto at = [](std::int64_t a, std::int64_t c, std::int64_t i) { return a * i + c + ((a * 0x8000 + 0x8000) >> 16) - 1; };
+    const int n = box.width();
+    auto& columns = res_.columnIndex;
+    columns.resize(static_cast<std::size_t>(n));
+    const std::int64_t u0 = at(m00, m02, box.x0 - placed.x0);
+    for (int i = 0; i < n; ++i)
+        columns[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::clamp<std::int64_t>((u0 + i * m00) >> 16, 0, sw - 1));
+    auto& gathered = res_.gatheredRow;
+    gathered.resize(static_cast<std::size_t>(n));
+    // Where the source is clear, as target columns of a row: the columns are in order (forwards
+    // or, mirrored, backwards), so each span of the source is one span of the target.
+    ClearRuns* runs = nullptr;
+    if (image) {
+        if (!image->runs.made) {
+            const auto* whole = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(image->image));
+            image->runs.make(whole, pixman_image_get_stride(image->image), image->width, image->height, 4);
+        }
+        if (image->runs.made && !image->runs.dense) runs = &image->runs;
+    }
+    const bool forwards = m00 >= 0;
+    const RetainedClip* kept = mask ? keptWithMask(mask) : nullptr;
+    // For each source column c (and one past either end), the first target column (from box.x0)
+    // whose source column is at or past c (mirrored: at or before it).
+    auto& firstTarget = res_.firstTarget;
+    if (runs) {
+        firstTarget.resize(static_cast<std::size_t>(sw) + 2);
+        int i = 0;
+        for (int k = 0; k < sw + 2; ++k) {
+            const int c = forwards ? k - 1 : sw - k;
+            while (i < n && (forwards ? columns[static_cast<std::size_t>(i)] < c : columns[static_cast<std::size_t>(i)] > c)) ++i;
+            firstTarget[static_cast<std::size_t>(c + 1)] = i;
+        }
+    }
+    const auto firstAt = [&](int column) { return firstTarget[static_cast<std::size_t>(std::clamp(column, -1, sw) + 1)]; };
+    const std::ptrdiff_t srcStride = pixman_image_get_stride(src), dstStride = pixman_image_get_stride(target_);
+    const bool opaque = format == PIXMAN_x8r8g8b8;
+    // The row's pieces to draw (target columns): those a region above leaves open, narrowed to
+    // where the source row is not clear. A row whose source row and pieces are the previous row's
+    // (an enlarged image repeats its rows) draws from the same gathered pixels.
+    std::vector<std::pair<int, int>> pieces, last;
+    int lastRow = -1;
+    const auto drawRow = [&](int y, const pixman_box32_t* open, int opened) {
+        const int sy = static_cast<int>(std::clamp<std::int64_t>(at(m11, m12, y - placed.y0) >> 16, 0, sh - 1));
+        pieces.clear();
+        const auto add = [&](int l, int r) {
+            l = std::max(l, box.x0);
+            r = std::min(r, box.x1);
+            if (r > l) pieces.emplace_back(l, r);
+        };
+        const int wy = sy + sy0;
+        const bool spans = runs && wy + 1 < static_cast<int>(runs->start.size());
+        for (int k = 0; k < opened; ++k) {
+            const int l = open[k].x1, r = open[k].x2;
+            if (!spans) {
+                add(l, r);
+                continue;
+            }
+            for (std::uint32_t j = runs->start[static_cast<std::size_t>(wy)]; j < runs->start[static_cast<std::size_t>(wy) + 1]; ++j) {
+                // The span's columns in the view, then in the target.
+                const int c0 = std::max(0, runs->spans[j].x0 - sx0), c1 = std::min(sw, runs->spans[j].x1 - sx0);
+                if (c1 <= c0) continue;
+                const int a = box.x0 + (forwards ? firstAt(c0) : firstAt(c1 - 1));
+                const int b = box.x0 + (forwards ? firstAt(c1) : firstAt(c0 - 1));
+                add(std::max(a, l), std::min(b, r));
+            }
+        }
+        if (sy != lastRow || pieces != last) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(data + sy * srcStride);
+            for (const auto& [l, r] : pieces) gatherRow(line, sw, columns.data(), l - box.x0, r - box.x0, gathered.data());
+            lastRow = sy;
+            last = pieces;
+        }
+        for (const auto& [l, r] : pieces) {
+            auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + l;
+            const std::uint32_t* from = gathered.data() + (l - box.x0);
+            if (coverage)
+                maskedSpan(y, l, r, from, mask, kept, opaque);
+            else if (opaque)
+                for (int x = 0; x < r - l; ++x) row[x] = from[x] | 0xFF000000u;
+            else
+                overRow(row, from, r - l, 256);
+        }
+    };
+    if (!clipRegion_) {
+        const pixman_box32_t whole{box.x0, box.y0, box.x1, box.y1};
+        for (int y = box.y0; y < box.y1; ++y) drawRow(y, &whole, 1);
+        return true;
+    }
+    // A region's rectangles come in bands of rows, left to right within a band.
+    int count = 0;
+    const pixman_box32_t* parts = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipRegion_), &count);
+    for (int k = 0; k < count;) {
+        int end = k;
+        while (end < count && parts[end].y1 == parts[k].y1) ++end;
+        for (int y = std::max(box.y0, parts[k].y1); y < std::min(box.y1, parts[k].y2); ++y) drawRow(y, parts + k, end - k);
+        k = end;
+    }
+    return true;
+}
+
+const std::uint32_t* Canvas::paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
+    const std::ptrdiff_t stride = pixman_image_get_stride(src);
+    const std::size_t size = static_cast<std::size_t>(sw + 2) * static_cast<std::size_t>(sh + 2);
+    const auto fill = [&](std::uint32_t* out) {
+        std::fill_n(out, sw + 2, 0u);
+        for (int y = 0; y < sh; ++y) {
+            std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y + 1) * (sw + 2);
+            row[0] = 0;
+            std::copy_n(reinterpret_cast<const std::uint32_t*>(data + y * stride), sw, row + 1);
+            row[sw + 1] = 0;
+        }
+        std::fill_n(out + static_cast<std::ptrdiff_t>(sh + 1) * (sw + 2), sw + 2, 0u);
+    };
+    // Kept for the pieces of atlas pages a skeleton turns every frame; not for large images.
+    constexpr std::size_t kKeptPixels = 1 << 20;
+    if (!image || size > kKeptPixels) {
+        if (res_.padScratch.size() < size) res_.padScratch.resize(size);
+        fill(res_.padScratch.data());
+        return res_.padScratch.data();
+    }
+    for (SourceImage::Padded& p : image->padded)
+        if (p.sx0 == sx0 && p.sy0 == sy0 && p.sw == sw && p.sh == sh) {
+            p.seen = res_.now;
+            return p.pixels.data();
+        }
+    constexpr std::size_t kPerImage = 8;
+    if (image->padded.size() >= kPerImage) {
+        const auto oldest = std::min_element(image->padded.begin(), image->padded.end(),
+                                             [](const SourceImage::Padded& x, const SourceImage::Padded& y) { return x.seen < y.seen; });
+        image->padded.erase(oldest);
+    }
+    SourceImage::Padded& p = image->padded.emplace_back();
+    p.sx0 = sx0;
+    p.sy0 = sy0;
+    p.sw = sw;
+    p.sh = sh;
+    p.seen = res_.now;
+    p.pixels.resize(size);
+    fill(p.pixels.data());
+    return p.pixels.data();
+}
+
+void ClearRuns::make(const std::uint8_t* data, std::ptrdiff_t stride, int width, int height, int bytes) {
+    made = true;
+    start.assign(1, 0);
+    spans.clear();
+    if (width > 0xFFFF) {
+        made = false;
+        return;
+    }
+    // Gaps narrower than this are blended through: a span costs more than a few clear pixels.
+    constexpr int kBridge = 32;
+    const auto clear = [&](const std::uint8_t* row, int x) {
+        if (bytes == 1) return row[x] == 0;
+        std::uint32_t p;
+        std::memcpy(&p, row + 4 * x, 4);
+        return p == 0;
+    };
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = data + y * stride;
+        int x = 0;
+        while (x < width) {
+            while (x < width && clear(row, x)) ++x;
+            if (x == width) break;
+            const int x0 = x;
+            int end = x;  // one past the last pixel that is not clear
+            while (x < width) {
+                if (!clear(row, x)) {
+                    end = ++x;
+                    continue;
+                }
+                int gap = x;
+                while (gap < width && gap - end < kBridge && clear(row, gap)) ++gap;
+                if (gap == width || gap - end >= kBridge) break;
+                x = gap;
+            }
+            spans.push_back({static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(end)});
+            x = std::max(x, end);
+        }
+        start.push_back(static_cast<std::uint32_t>(spans.size()));
+    }
+    long covered = 0;
+    for (const Span& sp : spans) covered += sp.x1 - sp.x0;
+    dense = covered * 10 > static_cast<long>(width) * height * 7;
+}
+
 ScaledCopy::~ScaledCopy() {
     if (image) pixman_image_unref(image);
 }
@@ -768,8 +1217,10 @@ ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0,
     for (const auto& c : image.scaled)
         if (c->key == key) found = c.get();
     if (!found) {
-        // Seen once: remembered, drawn the general way. A few placements per image at most.
-        constexpr std::size_t kPerImage = 4;
+        // Seen once: remembered, drawn the general way. A few placements per image at most,
+        // enough for the pieces of an atlas page drawn at several places (five lamps of a kind,
+        // each with its bowl: fewer slots than placements and every frame would miss them all).
+        constexpr std::size_t kPerImage = 8;
         if (image.scaled.size() >= kPerImage) {
             auto oldest = std::min_element(image.scaled.begin(), image.scaled.end(),
                                            [](const auto& x, const auto& y) { return x->seen < y->seen; });
@@ -781,7 +1232,12 @@ ScaledCopy* Canvas::scaledCopy(SourceImage& image, pixman_image_t* src, int sx0,
         return nullptr;
     }
     if (!found->image) {
-        if (found->seen >= res_.now) return nullptr;  // only this frame so far
+        // Made once the placement has held from one frame to the next: a brush going to and fro
+        // comes back to a place now and then, and a copy made then would hardly be used.
+        if (found->seen + 1 != res_.now) {
+            found->seen = res_.now;
+            return nullptr;
+        }
         // The placement's pixels on the target, sampled with the very transform the general path
         // gives pixman (so the same fixed-point steps and the same samples).
         const int w = placed.width(), h = placed.height();
@@ -971,30 +1427,51 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
         rotatedOver(src, sw, sh, toDevice, box, tint, alpha, blend))
         return;
 
+    // Smaller rotated images (a lamp's swaying flame, a fruit in the air) are sampled bilinearly
+    // as pixman's general path samples them, in a loop of our own over the spans they reach.
+    if (!translation && !axisAligned && res_.fast && rotatedBilinear(src, sw, sh, toDevice, placed, box, tint, alpha, blend, image, sx0, sy0))
+        return;
+
     int srcX = 0, srcY = 0;
     // One pixel stands for a uniform image; a scaled copy for an image drawn at this scale
     // before. Either is placed as a whole-pixel translation with the samples the general path
     // would take.
     pixman_image_t* stand = nullptr;
+    bool copied = false;  // `stand` is a scaled copy (not a uniform image's one pixel)
+    ScaledCopy* copyUsed = nullptr;
     Releaser releaseStand{nullptr};
     pixman_image_t* const clip = clipMaskOver(box);
     // (kLargeScaledPixels: copies are sampled as the direct path samples.)
     const bool large = axisAligned && std::fabs(toDevice.a) > 1 - 1e-6 && std::fabs(toDevice.d) > 1 - 1e-6 &&
                        static_cast<long>(box.width()) * box.height() >= kLargeScaledPixels;
     const pixman_filter_t filter = large ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
+    // Enlarged on the nearest texels (a backdrop on a phone's frame): gathered row by row as it is
+    // drawn, each source row once, rather than kept as a copy the size of the frame.
+    if (large && res_.fast && !(image && image->uniform) && alpha >= 1 && tint == Color3B::WHITE &&
+        nearestRows(src, sw, sh, toDevice, placed, box, blend, clip, image, sx0, sy0))
+        return;
     if (image && res_.fast && image->uniform && (translation || axisAligned) && !clip) {
         stand = pixman_image_create_bits(pixman_image_get_format(src), 1, 1, pixman_image_get_data(src),
                                          pixman_image_get_stride(src));
         releaseStand.img = stand;
         if (stand) pixman_image_set_repeat(stand, PIXMAN_REPEAT_NORMAL);
-    } else if (image && res_.fast && axisAligned &&
+    } else if (image && res_.fast && axisAligned && recording_ &&
                (!clip || static_cast<long>(placed.width()) * placed.height() >= kLargeCopyPixels)) {
+        // (Only in a frame: what is painted into a render texture is a stroke's stamps, each
+        // landing anew, or a picture painted once.)
         if (ScaledCopy* copy = scaledCopy(*image, src, sx0, sy0, sw, sh, toDevice, placed, filter, PIXMAN_REPEAT_PAD)) {
             stand = copy->image;
+            copied = true;
+            copyUsed = copy;
             srcX = box.x0 - copy->offX;
             srcY = box.y0 - copy->offY;
         }
     }
+    // Scaled and drawn anew (a brush's stamps, a pulsing icon): down, then across, as pixman's
+    // bilinear scaling samples.
+    if (!stand && axisAligned && filter == PIXMAN_FILTER_BILINEAR && res_.fast &&
+        axisBilinear(src, sw, sh, toDevice, placed, box, tint, alpha, blend))
+        return;
     if (stand) {
         src = stand;
     } else if (translation) {
@@ -1022,6 +1499,32 @@ void Canvas::composite(pixman_image_t* src, int sw, int sh, const Affine& toDevi
     const bool tinted = !(tint == Color3B::WHITE);
     const float a = std::min(alpha, 1.0f);
 
+    // Placed on whole pixels (as it is, or as a copy) and drawn over or added: by rows of our own,
+    // tinted and faded on the way, through a mask when plainly drawn over.
+    if (mapped && bounded(blend) && res_.fast && (op == PIXMAN_OP_OVER || op == PIXMAN_OP_ADD) &&
+        (copied || (translation && !stand))) {
+        const ChannelBytes bytes = channelBytes(tint, a);
+        const RowBlend rowBlend{bytes.a, bytes.r, bytes.g, bytes.b, op == PIXMAN_OP_ADD};
+        const bool plain = op == PIXMAN_OP_OVER && !rowBlend.scales();
+        if (plain || !clip) {
+            // Where the source is clear, known once for pixels that never change.
+            ClearRuns* runs = nullptr;
+            int runX = 0, runY = 0;
+            if (copied) {
+                runs = &copyUsed->runs;
+            } else if (image) {
+                runs = &image->runs;
+                runX = sx0;
+                runY = sy0;
+            }
+            if (runs && !runs->made) {
+                pixman_image_t* whole = copied ? copyUsed->image : image->image;
+                runs->make(reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(whole)), pixman_image_get_stride(whole),
+                           pixman_image_get_width(whole), pixman_image_get_height(whole), 4);
+            }
+            if (overRows(src, srcX, srcY, box, clip, runs, runX, runY, plain ? nullptr : &rowBlend)) return;
+        }
+    }
     if (mapped && bounded(blend) && !tinted && (a >= 1 || !clip)) {
         pixman_image_t* opacity = a < 1 ? solid(Color3B::WHITE, a, false) : nullptr;
         Releaser release{opacity};
@@ -1645,76 +2148,368 @@ void Canvas::flush() {
     std::vector<Op> ops;
     ops.swap(ops_);
     recordedLevels_.clear();
-    // Which ops draw unclipped into the target (only those can cover), and which build a stencil
-    // (never left out).
-    std::vector<std::uint8_t> building(ops.size(), 0), clipped(ops.size(), 0);
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const std::size_t n = ops.size();
+    // Per op: whether it builds a stencil (never left out), and the clip it draws through (the
+    // Stencil op that starts it; kNone: unclipped, and only those cover as they stand). Per clip
+    // whose stencil draws images and shapes only (and so do the clips round it): its key, and
+    // the mask kept for that key, if there is one.
+    struct Plan {
+        std::size_t clipped = kNone;  // its Clipped op
+        std::shared_ptr<StencilKey> key;
+        std::vector<std::shared_ptr<SourceImage>> images;
+        RetainedClip* kept = nullptr;
+    };
+    std::vector<Plan> plans(n);
+    std::vector<std::uint8_t> building(n, 0);
+    std::vector<std::size_t> clipOf(n, kNone);
     {
-        std::vector<bool> levels;  // true: building that level's stencil
-        for (std::size_t i = 0; i < ops.size(); ++i) {
+        struct Open {
+            std::size_t at;
+            bool building;
+        };
+        std::vector<Open> open;
+        const auto anyBuilding = [&] { return std::any_of(open.begin(), open.end(), [](const Open& o) { return o.building; }); };
+        for (std::size_t i = 0; i < n; ++i) {
             switch (ops[i].kind) {
-            case Op::Kind::Stencil: levels.push_back(true); break;
+            case Op::Kind::Stencil: {
+                Plan& p = plans[i];
+                for (std::size_t j = i + 1; j < n; ++j) {
+                    const Op::Kind kind = ops[j].kind;
+                    if (kind == Op::Kind::Clipped) p.clipped = j;
+                    if (kind != Op::Kind::Image && kind != Op::Kind::Triangles) break;
+                }
+                const Plan* parent = open.empty() ? nullptr : &plans[open.back().at];
+                StencilKey::Level level;
+                if (res_.fast && !anyBuilding() && p.clipped != kNone && (!parent || parent->key)) {
+                    if (parent) p.images = parent->images;
+                    if (keyLevel(ops, i, p.clipped, level, p.images)) {
+                        auto key = std::make_shared<StencilKey>();
+                        if (parent) {
+                            *key = *parent->key;
+                        } else {
+                            key->width = width_;
+                            key->height = height_;
+                            const Affine& w = worldToDevice_;
+                            const double world[6] = {w.a, w.b, w.c, w.d, w.tx, w.ty};
+                            std::copy(world, world + 6, key->worldToDevice);
+                        }
+                        key->levels.push_back(std::move(level));
+                        p.key = std::move(key);
+                        for (const auto& r : res_.retained)
+                            if (r->key == *p.key) {
+                                // Planned in: not let go while this frame may draw it.
+                                p.kept = r.get();
+                                r->used = res_.now;
+                                break;
+                            }
+                    } else {
+                        p.images.clear();
+                    }
+                }
+                open.push_back({i, true});
+                break;
+            }
             case Op::Kind::Clipped:
-                if (!levels.empty()) levels.back() = false;
+                if (!open.empty()) open.back().building = false;
                 break;
             case Op::Kind::EndClip:
-                if (!levels.empty()) levels.pop_back();
+                if (!open.empty()) open.pop_back();
                 break;
             default: break;
             }
-            building[i] = std::find(levels.begin(), levels.end(), true) != levels.end();
-            clipped[i] = !levels.empty();
+            building[i] = anyBuilding();
+            if (!open.empty() && !building[i]) clipOf[i] = open.back().at;
         }
     }
-    // From the top down: an op whose reach lies inside a box an op above covers is left out.
+    // From the top down: an op whose reach lies inside a box an op above covers is left out. An
+    // opaque image drawn through a kept mask covers where the mask is full; what lies below is
+    // drawn only outside that region (`regionAbove`: the snapshot of it an op is drawn under).
     covers_.clear();
     constexpr std::size_t kMaxCovers = 16;
     constexpr long kMinCoverPixels = 64 * 64;
-    for (std::size_t k = ops.size(); k-- > 0;) {
+    std::vector<std::size_t> regionAbove(n, 0);
+    std::vector<pixman_region32_t> snapshots;
+    struct Regions {
+        std::vector<pixman_region32_t>& list;
+        ~Regions() {
+            for (pixman_region32_t& r : list) pixman_region32_fini(&r);
+        }
+    } finiSnapshots{snapshots};
+    for (std::size_t k = n; k-- > 0;) {
         Op& op = ops[k];
         op.coversAbove = covers_.size();
+        regionAbove[k] = snapshots.size();
         if (building[k]) continue;
         Box r;
-        if (!covers_.empty() && reach(op, r)) {
+        if (reach(op, r)) {
             for (const Box& c : covers_)
                 if (r.x0 >= c.x0 && r.y0 >= c.y0 && r.x1 <= c.x1 && r.y1 <= c.y1) {
                     op.skip = true;
                     break;
                 }
+            if (!op.skip && !snapshots.empty()) {
+                pixman_box32_t b{r.x0, r.y0, r.x1, r.y1};
+                op.skip = pixman_region32_contains_rectangle(&snapshots.back(), &b) == PIXMAN_REGION_IN;
+            }
         }
         if (op.skip) {
             ++res_.covered;
             continue;
         }
-        // A small cover is hardly worth the tests.
         Box c;
-        if (clipped[k] || !covers(op, c)) continue;
-        const auto area = [](const Box& b) { return static_cast<long>(b.width()) * b.height(); };
-        if (area(c) < kMinCoverPixels) continue;
-        // Once full, no more: the ops above count on the ones they were given staying put.
-        if (covers_.size() < kMaxCovers) covers_.push_back(c);
+        if (!covers(op, c)) continue;
+        if (clipOf[k] == kNone) {
+            // A small cover is hardly worth the tests.
+            const auto area = [](const Box& b) { return static_cast<long>(b.width()) * b.height(); };
+            if (area(c) < kMinCoverPixels) continue;
+            // Once full, no more: the ops above count on the ones they were given staying put.
+            if (covers_.size() < kMaxCovers) covers_.push_back(c);
+            continue;
+        }
+        const RetainedClip* kept = plans[clipOf[k]].kept;
+        static const bool noRegion = std::getenv("NOREGION") != nullptr;
+        if (!kept || noRegion) continue;
+        std::vector<pixman_box32_t> boxes;
+        for (const Box& f : kept->full) {
+            const Box b{std::max({f.x0, c.x0, kept->rect.x0}), std::max({f.y0, c.y0, kept->rect.y0}),
+                        std::min({f.x1, c.x1, kept->rect.x1}), std::min({f.y1, c.y1, kept->rect.y1})};
+            if (!b.empty()) boxes.push_back({b.x0, b.y0, b.x1, b.y1});
+        }
+        if (boxes.empty()) continue;
+        pixman_region32_t added;
+        pixman_region32_init_rects(&added, boxes.data(), static_cast<int>(boxes.size()));
+        pixman_region32_t& next = snapshots.emplace_back();
+        pixman_region32_init(&next);
+        if (snapshots.size() > 1)
+            pixman_region32_union(&next, &snapshots[snapshots.size() - 2], &added);
+        else
+            pixman_region32_copy(&next, &added);
+        pixman_region32_fini(&added);
     }
-    for (Op& op : ops) {
+    // What is left to draw under the snapshot in use: the target less the covered region.
+    pixman_region32_t open;
+    pixman_region32_init(&open);
+    std::size_t openFor = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        Op& op = ops[k];
         if (op.skip) continue;
         coversAbove_ = covers_.data();
         coversAboveCount_ = op.coversAbove;
-        switch (op.kind) {
-        case Op::Kind::Image: drawPrepared(op.image); break;
-        case Op::Kind::Triangles:
-            drawTrianglesNow(op.state, TrianglesCommand{op.texture, op.vertices, op.blend});
-            break;
-        case Op::Kind::Text:
-            op.text.text = op.textString;
-            op.text.fontFile = op.fontString;
-            drawTextNow(op.state, op.text);
-            break;
-        case Op::Kind::Stencil: beginStencilNow(op.threshold); break;
-        case Op::Kind::Clipped: beginClippedNow(op.inverted); break;
-        case Op::Kind::EndClip: endClipNow(); break;
-        case Op::Kind::Fill: fillNow(op.colour, op.fillOp); break;
+        if (op.kind == Op::Kind::Stencil) {
+            const Plan& p = plans[k];
+            if (p.kept) {
+                // Its stencil's draws and the step to clipped drawing are done already.
+                beginRetained(*p.kept, op.threshold);
+                k = p.clipped;
+                continue;
+            }
+            beginStencilNow(op.threshold);
+            if (p.key) {
+                clips_.back().key = p.key;
+                clips_.back().keyImages = p.images;
+            }
+            continue;
         }
+        const pixman_region32_t* clipTo = nullptr;
+        if (regionAbove[k] > 0 && (op.kind == Op::Kind::Image || op.kind == Op::Kind::Fill)) {
+            if (openFor != regionAbove[k]) {
+                pixman_region32_fini(&open);
+                pixman_region32_init_rect(&open, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+                pixman_region32_subtract(&open, &open, &snapshots[regionAbove[k] - 1]);
+                openFor = regionAbove[k];
+            }
+            clipTo = &open;
+        }
+        run(op, clipTo);
     }
+    pixman_region32_fini(&open);
     coversAbove_ = nullptr;
     coversAboveCount_ = 0;
+    // (A frame on the general paths, drawn to compare, leaves them alone.)
+    if (res_.fast) res_.releaseRetained(res_.now);
+}
+
+void Canvas::run(Op& op, const pixman_region32_t* clipTo) {
+    switch (op.kind) {
+    case Op::Kind::Image:
+        if (clipTo) pixman_image_set_clip_region32(target_, const_cast<pixman_region32_t*>(clipTo));
+        clipRegion_ = clipTo;
+        drawPrepared(op.image);
+        clipRegion_ = nullptr;
+        if (clipTo) pixman_image_set_clip_region32(target_, nullptr);
+        break;
+    case Op::Kind::Triangles: drawTrianglesNow(op.state, TrianglesCommand{op.texture, op.vertices, op.blend}); break;
+    case Op::Kind::Text:
+        op.text.text = op.textString;
+        op.text.fontFile = op.fontString;
+        drawTextNow(op.state, op.text);
+        break;
+    case Op::Kind::Stencil: beginStencilNow(op.threshold); break;
+    case Op::Kind::Clipped:
+        beginClippedNow(op.inverted);
+        if (!clips_.empty() && clips_.back().key) retainMask();
+        break;
+    case Op::Kind::EndClip: endClipNow(); break;
+    case Op::Kind::Fill:
+        if (clipTo) {
+            noteTouched(Box{0, 0, width_, height_});
+            const std::uint32_t p = op.colour;
+            const pixman_color_t c{static_cast<std::uint16_t>(((p >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((p >> 8) & 0xFF) * 257),
+                                   static_cast<std::uint16_t>((p & 0xFF) * 257), static_cast<std::uint16_t>((p >> 24) * 257)};
+            int count = 0;
+            const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipTo), &count);
+            if (count > 0) pixman_image_fill_boxes(op.fillOp, target_, &c, count, boxes);
+        } else {
+            fillNow(op.colour, op.fillOp);
+        }
+        break;
+    }
+}
+
+bool Canvas::keyLevel(const std::vector<Op>& ops, std::size_t begin, std::size_t clipped, StencilKey::Level& level,
+                      std::vector<std::shared_ptr<SourceImage>>& images) const {
+    level.threshold = ops[begin].threshold;
+    level.inverted = ops[clipped].inverted;
+    for (std::size_t i = begin + 1; i < clipped; ++i) {
+        const Op& op = ops[i];
+        StencilKey::Draw d;
+        if (op.kind == Op::Kind::Image) {
+            const PreparedImage& p = op.image;
+            // Only pixels that never change (files, not render textures).
+            if (p.pixels || !p.img || !p.img->contentKnown) return false;
+            d.image = p.img.get();
+            d.sx0 = p.sx0;
+            d.sy0 = p.sy0;
+            d.sx1 = p.sx1;
+            d.sy1 = p.sy1;
+            const Affine& m = p.toDevice;
+            const double placed[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+            std::copy(placed, placed + 6, d.m);
+            d.opacity = p.alpha;
+            d.blend = p.blend;
+            images.push_back(p.img);
+        } else if (op.kind == Op::Kind::Triangles && !op.texture) {
+            const AffineTransform& t = op.state.transform;
+            const double node[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+            std::copy(node, node + 6, d.m);
+            d.opacity = op.state.opacity;
+            d.blend = op.blend;
+            d.vertices = op.vertices;
+        } else {
+            return false;
+        }
+        level.draws.push_back(std::move(d));
+    }
+    return true;
+}
+
+void Canvas::beginRetained(RetainedClip& r, float threshold) {
+    r.used = res_.now;
+    ClipLevel level;
+    level.threshold = threshold;
+    level.building = false;
+    level.drawnNothing = false;
+    level.mask = pixman_image_ref(r.mask);
+    level.sharedMask = true;
+    level.drawn = r.rect;
+    level.rect = r.rect;
+    level.solid = r.solid;
+    clips_.push_back(std::move(level));
+}
+
+void Canvas::retainMask() {
+    ClipLevel& level = clips_.back();
+    const std::shared_ptr<StencilKey> key = std::move(level.key);
+    std::vector<std::shared_ptr<SourceImage>> images = std::move(level.keyImages);
+    // Only a mask of its own (a clip that is a rectangle, or shows nothing, has none to keep).
+    if (!key || level.building || level.passThrough || !level.mask || level.sharedMask) return;
+    constexpr std::size_t kRetained = 4;
+    if (res_.retained.size() >= kRetained) {
+        // Not one drawn (or planned) this frame: a clip still open may be showing it.
+        const auto oldest = std::min_element(res_.retained.begin(), res_.retained.end(),
+                                             [](const auto& x, const auto& y) { return x->used < y->used; });
+        if ((*oldest)->used >= res_.now) return;
+        res_.giveBackStencil((*oldest)->mask, (*oldest)->dirty);
+        (*oldest)->mask = nullptr;
+        res_.retained.erase(oldest);
+    }
+    auto r = std::make_unique<RetainedClip>();
+    r->key = *key;
+    r->images = std::move(images);
+    r->mask = pixman_image_ref(level.mask);
+    r->rect = level.rect;
+    r->solid = level.solid;
+    r->dirty = level.dirty;
+    r->used = res_.now;
+    // Where the mask is full, in bands of rows: the columns full on every row of a band, in runs
+    // wide enough to be worth a box.
+    constexpr int kBand = RetainedClip::kFullBand, kMinRun = 16;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(level.mask));
+    const std::ptrdiff_t stride = pixman_image_get_stride(level.mask);
+    const Box& rect = level.rect;
+    std::vector<std::uint8_t> least(static_cast<std::size_t>(std::max(0, rect.width())));
+    for (int y0 = rect.y0; y0 < rect.y1; y0 += kBand) {
+        r->fullBands.push_back(static_cast<std::uint32_t>(r->full.size()));
+        const int y1 = std::min(rect.y1, y0 + kBand);
+        std::copy_n(data + y0 * stride + rect.x0, least.size(), least.begin());
+        for (int y = y0 + 1; y < y1; ++y) {
+            const std::uint8_t* row = data + y * stride + rect.x0;
+            for (std::size_t x = 0; x < least.size(); ++x) least[x] = std::min(least[x], row[x]);
+        }
+        for (std::size_t x = 0; x < least.size();) {
+            if (least[x] != 255) {
+                ++x;
+                continue;
+            }
+            std::size_t end = x;
+            while (end < least.size() && least[end] == 255) ++end;
+            if (end - x >= kMinRun)
+                r->full.push_back(Box{rect.x0 + static_cast<int>(x), y0, rect.x0 + static_cast<int>(end), y1});
+            x = end;
+        }
+    }
+    r->fullBands.push_back(static_cast<std::uint32_t>(r->full.size()));
+    // The kept reference is the store's; the level lets go of its own at its end.
+    level.sharedMask = true;
+    res_.retained.push_back(std::move(r));
+}
+
+const RetainedClip* Canvas::keptWithMask(const pixman_image_t* mask) const {
+    for (const auto& r : res_.retained)
+        if (r->mask == mask) return r.get();
+    return nullptr;
+}
+
+void Canvas::maskedSpan(int y, int l, int r, const std::uint32_t* from, pixman_image_t* mask, const RetainedClip* kept,
+                        bool opaque) {
+    auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_)) +
+                                                 y * pixman_image_get_stride(target_));
+    const auto* coverage = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(mask)) + y * pixman_image_get_stride(mask);
+    const auto through = [&](int a, int b) {
+        if (b > a) overMaskRow(row + a, from + (a - l), coverage + a, b - a, opaque);
+    };
+    const int band = kept ? (y - kept->rect.y0) / RetainedClip::kFullBand : -1;
+    if (!kept || y < kept->rect.y0 || band + 1 >= static_cast<int>(kept->fullBands.size())) {
+        through(l, r);
+        return;
+    }
+    int at = l;
+    for (std::uint32_t k = kept->fullBands[static_cast<std::size_t>(band)]; k < kept->fullBands[static_cast<std::size_t>(band) + 1]; ++k) {
+        const Box& f = kept->full[k];
+        const int a = std::max(at, f.x0), b = std::min(r, f.x1);
+        if (b <= a) continue;
+        through(at, a);
+        // A full mask: the source as it is (over, or without alpha, in place of the target).
+        std::uint32_t* out = row + a;
+        const std::uint32_t* in = from + (a - l);
+        if (opaque)
+            for (int x = 0; x < b - a; ++x) out[x] = in[x] | 0xFF000000u;
+        else
+            overRow(out, in, b - a, 256);
+        at = b;
+    }
+    through(at, r);
 }
 
 } // namespace zel::render

@@ -5,6 +5,7 @@
 #include "engine/draw.h"
 #include "engine/pixel_image.h"
 #include "font_engine.h"
+#include "sample_row.h"
 
 #include <pixman.h>
 
@@ -38,6 +39,22 @@ struct Affine {
     }
 };
 
+// Where a still image (or mask) is not clear: per row, spans [x0, x1) holding every pixel (or
+// byte) that is not 0, gaps of a few pixels bridged. Blending skips what lies between.
+struct ClearRuns {
+    struct Span {
+        std::uint16_t x0 = 0, x1 = 0;
+    };
+    std::vector<std::uint32_t> start;  // per row, its first span; one more at the end
+    std::vector<Span> spans;
+    bool made = false;
+    // The spans hold most of the image: walking them would cost more than it skips.
+    bool dense = false;
+    // `bytes` per pixel: 4 (a premultiplied image) or 1 (an a8 mask). Images wider than 65535
+    // pixels are not described (no spans then; check `made`).
+    void make(const std::uint8_t* data, std::ptrdiff_t stride, int width, int height, int bytes);
+};
+
 // An image (or a rectangle of one) kept scaled as one placement samples it, over the target
 // pixels that placement covers: an image drawn at one place and scale frame after frame is
 // sampled once, then copied. The key is the placement: the rectangle and the transform.
@@ -52,6 +69,7 @@ struct ScaledCopy {
     pixman_image_t* image = nullptr;  // null while the key has been seen only once
     int offX = 0, offY = 0;           // the target pixel of the copy's first
     std::uint64_t seen = 0;           // the frame it was last drawn (or seen) in
+    ClearRuns runs;                   // made when first blended by rows of our own
     ScaledCopy() = default;
     ScaledCopy(const ScaledCopy&) = delete;
     ScaledCopy& operator=(const ScaledCopy&) = delete;
@@ -76,6 +94,14 @@ struct SourceImage {
     // Scaled copies of it (or of rectangles of it) for the placements it is drawn at; only for
     // pixels that never change.
     std::vector<std::unique_ptr<ScaledCopy>> scaled;
+    // Rectangles of it with a transparent texel all round, for rotated drawing (the same rules).
+    struct Padded {
+        int sx0 = 0, sy0 = 0, sw = 0, sh = 0;
+        std::vector<std::uint32_t> pixels;  // (sw + 2) × (sh + 2)
+        std::uint64_t seen = 0;
+    };
+    std::vector<Padded> padded;
+    ClearRuns runs;  // of the whole image, made when first blended by rows of our own
     SourceImage() = default;
     SourceImage(const SourceImage&) = delete;
     SourceImage& operator=(const SourceImage&) = delete;
@@ -144,18 +170,89 @@ private:
     std::vector<PrescaledImage> entries_;
 };
 
+// A rectangle of device pixels, x1 and y1 exclusive.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// Everything a clip's mask is made from: the target, and for the clip and each clip around it
+// (outermost first) its threshold, its inversion and each stencil draw (an image file's rectangle
+// and placement, or untextured triangles and their node's transform). Two equal keys make the
+// same mask.
+struct StencilKey {
+    struct Draw {
+        const SourceImage* image = nullptr;  // null: triangles
+        int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+        double m[6] = {};  // an image's placement on the target, or the triangles' node transform
+        float opacity = 1;
+        BlendFunc blend;
+        std::vector<Vertex> vertices;
+    };
+    struct Level {
+        float threshold = 1;
+        bool inverted = false;
+        std::vector<Draw> draws;
+    };
+    int width = 0, height = 0;
+    double worldToDevice[6] = {};
+    std::vector<Level> levels;
+};
+bool operator==(const StencilKey& x, const StencilKey& y);
+
+// A clip's finished mask, kept for the frames after: a stencil drawn again from the same images
+// at the same places (the rangoli's pattern, a scroll view's window) needs no drawing,
+// thresholding or inverting, and the mask no clearing.
+struct RetainedClip {
+    StencilKey key;
+    // Held, so that no other image comes to live at an address the key names.
+    std::vector<std::shared_ptr<SourceImage>> images;
+    pixman_image_t* mask = nullptr;
+    PixelBox rect, solid, dirty;
+    // Boxes (in bands of kFullBand rows from rect.y0, left to right in a band) where the mask is
+    // 255: an opaque image drawn through it covers them as if unclipped, and blending there need
+    // not read the mask. fullBands[b] is band b's first box; one more at the end.
+    static constexpr int kFullBand = 16;
+    std::vector<PixelBox> full;
+    std::vector<std::uint32_t> fullBands;
+    ClearRuns runs;          // of the mask, made when an image is first blended through it
+    std::uint64_t used = 0;  // the frame it was last drawn (or made, or planned) in
+    RetainedClip() = default;
+    RetainedClip(const RetainedClip&) = delete;
+    RetainedClip& operator=(const RetainedClip&) = delete;
+    ~RetainedClip() {
+        if (mask) pixman_image_unref(mask);
+    }
+};
+
 // What every canvas of one renderer shares.
 struct Resources {
     ImageCache images;
     PrescaledCache prescaled;
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
+    std::vector<std::uint32_t> padScratch;  // a padded source that is not kept
+    // An axis-aligned bilinear draw's columns: per target column, the source column and weights;
+    // per row, the source columns interpolated down.
+    std::vector<std::int32_t> columnIndex, columnWeight;
+    std::vector<std::uint16_t> columns;
+    std::vector<std::uint32_t> gatheredRow;
+    std::vector<int> firstTarget;
     // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
     // every frame): allocated once, cleared where they were drawn on.
     std::vector<pixman_image_t*> stencils;
+    std::vector<std::unique_ptr<RetainedClip>> retained;
     ~Resources() {
+        retained.clear();
         for (pixman_image_t* s : stencils) pixman_image_unref(s);
     }
+    // A stencil image back to the pool (cleared where `dirty` says it may not be), or let go
+    // when the pool is full.
+    void giveBackStencil(pixman_image_t* a8, const PixelBox& dirty);
+    // Lets go of the retained masks not drawn in frame `now` (all of them: any frame).
+    void releaseRetained(std::uint64_t now);
     std::uint64_t now = 0;               // frames drawn, for the caches' ages
     // Images wholly outside the target are skipped before they are looked up; `culled` counts
     // them since the renderer last reset it.
@@ -200,12 +297,7 @@ public:
     void flush();
 
 private:
-    struct Box {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        int width() const { return x1 - x0; }
-        int height() const { return y1 - y0; }
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
-    };
+    using Box = PixelBox;
     // A clip level is built (its stencil drawn), then clips. A stencil that is one whole-pixel
     // rectangle (a strip's window, a full-screen picture at threshold 1) never gets an image:
     // the level then clips by its rectangle alone, which costs nothing per pixel.
@@ -221,6 +313,9 @@ private:
         Box rect;                           // once clipping: nothing shows outside it
         Box dirty;                          // what may be non-zero in stencil / mask (its own)
         Box solid;                          // a box where the mask is known to be 255 throughout
+        // While the stencil is drawn: what it is drawn from, for keeping the mask it makes.
+        std::shared_ptr<StencilKey> key;
+        std::vector<std::shared_ptr<SourceImage>> keyImages;
     };
     // The mask clipped drawing over `box` goes through: none where the innermost clip lets all
     // of the box through (inside a scroll view, say), which keeps the faster paths open.
@@ -236,6 +331,38 @@ private:
     // it handles (blend, tint, clip or pixel format), and nothing was drawn.
     bool rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& box, const Color3B& tint,
                      float alpha, const BlendFunc& blend);
+    // Bilinear OVER or ADD of a rotated (or skewed) image with any tint and opacity, unclipped:
+    // pixman's general path's pixels, each row sampled only over the span the source reaches and
+    // without a bounds test inside it; false (nothing drawn) for a case it does not take.
+    // `placed` is the box the placement's transform is taken from, `box` what is drawn of it.
+    bool rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                         const Color3B& tint, float alpha, const BlendFunc& blendFunc, SourceImage* image, int sx0, int sy0);
+    // Bilinear OVER or ADD of an image scaled (and mirrored) without turning, edge texels held,
+    // any tint and opacity, unclipped: pixman's pixels for the placement, down then across.
+    bool axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                      const Color3B& tint, float alpha, const BlendFunc& blendFunc);
+    // OVER of an image placed on whole pixels (source pixel srcX, srcY at box.x0, box.y0), through
+    // `mask` (a8, target coordinates) if given, in rows of our own: pixman's pixels, eight or four
+    // at a time with clear ones skipped. False for a case it does not take.
+    // `srcRuns` (in the source's pixels, offset by runX, runY) and `maskRuns` (target pixels), when
+    // given, say where the source and the mask are clear; only what lies within both is blended.
+    // `blend`, when given (no mask then), scales the source and draws it over or adds it.
+    bool overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, pixman_image_t* mask, ClearRuns* srcRuns = nullptr,
+                  int runX = 0, int runY = 0, const RowBlend* blend = nullptr);
+    // OVER of an image enlarged on its nearest texels (as pixman samples them, edges held),
+    // unfaded and untinted, through `mask` if given: each target row gathered from its source row
+    // (once for the rows that share it), then blended as overRows blends. `image`, when given, is
+    // the decoded image `src` is a rectangle at sx0, sy0 of: where it is clear is skipped.
+    bool nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
+                     const BlendFunc& blendFunc, pixman_image_t* mask, SourceImage* image, int sx0, int sy0);
+    // Target row y's pixels [l, r) blended from `from` (pixel l's source) through `mask`, whose
+    // kept clip `kept` (if any) says where it is full: there the mask is not read.
+    void maskedSpan(int y, int l, int r, const std::uint32_t* from, pixman_image_t* mask, const RetainedClip* kept, bool opaque);
+    // The kept clip whose mask `mask` is, if any.
+    const RetainedClip* keptWithMask(const pixman_image_t* mask) const;
+    // `src` (sw × sh) with a transparent texel all round, its stride sw + 2: kept with `image`
+    // (the decoded image it is a rectangle at sx0, sy0 of) when there is one, made anew otherwise.
+    const std::uint32_t* paddedPixels(pixman_image_t* src, int sw, int sh, SourceImage* image, int sx0, int sy0);
     // `content`, when known, is where the source's not fully transparent pixels are (source
     // pixels): under a bounded blend the rest of it cannot change the target.
     // `image`, when given, is the decoded image `src` is (a rectangle at sx0, sy0 of): its scaled
@@ -314,7 +441,23 @@ private:
     bool reach(const Op& op, Box& box) const;
     bool covers(const Op& op, Box& box) const;
 
+    // The level of a key for the clip whose stencil ops[begin] starts and ops[clipped] ends (its
+    // images added to `images`); false when a draw there is not one a key can name.
+    bool keyLevel(const std::vector<Op>& ops, std::size_t begin, std::size_t clipped, StencilKey::Level& level,
+                  std::vector<std::shared_ptr<SourceImage>>& images) const;
+    // Starts a clip from a retained mask, drawn clipped at once.
+    void beginRetained(RetainedClip& r, float threshold);
+    // Keeps the mask the innermost clip has just made, under its key.
+    void retainMask();
+    // Runs one op; `clipTo`, when given, is where its pixels can still show (a pixman region of
+    // the target): what lies outside it an op above covers.
+    void run(Op& op, const pixman_region32_t* clipTo);
+
     bool recording_ = false;
+    // The clip region set on the target for the op being run, if any: pixman honours it, and so
+    // does overRows (the other rows of our own draw under it too, which changes no pixel that
+    // shows).
+    const pixman_region32_t* clipRegion_ = nullptr;
     std::vector<Op> ops_;
     // While recording: what is being built at each clip level (true: a stencil).
     std::vector<bool> recordedLevels_;

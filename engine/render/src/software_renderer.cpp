@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace zel {
@@ -165,6 +166,7 @@ void SoftwareRenderer::setFastPaths(bool on) { impl_->res->fast = on; }
 std::uint64_t SoftwareRenderer::coveredLastFrame() const { return impl_->res->covered; }
 
 void SoftwareRenderer::clearCaches() {
+    impl_->res->releaseRetained(UINT64_MAX);
     impl_->res->prescaled.clear();
     impl_->res->images.clear();
 }
