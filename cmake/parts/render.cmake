@@ -43,5 +43,6 @@ if(ZEL_HAVE_RENDERER)
   # second. They are optimised in every build; the rest stays as the build type says.
   set_source_files_properties(${PROJECT_SOURCE_DIR}/engine/render/src/blend_row.cpp
                               ${PROJECT_SOURCE_DIR}/engine/render/src/canvas.cpp
+                              ${PROJECT_SOURCE_DIR}/engine/render/src/sample_row.cpp
                               PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>")
 endif()
