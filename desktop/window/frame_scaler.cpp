@@ -94,7 +94,7 @@ void columnPass(const std::uint8_t* a, const std::uint8_t* b, int far, int width
 
 // `weights` holds, for each two output pixels, the near weights (four lanes each) and then the
 // far ones, as 16-bit multipliers.
-void rowPass(const std::int16_t* mid, const FrameScaler::Taps* columns, const std::uint16_t* weights, int width,
+void rowPass(const std::int16_t* mid, const FrameScaler::Taps* columns, [[maybe_unused]] const std::uint16_t* weights, int width,
              std::uint8_t* out) {
     const auto at = [mid](int first) { return mid + static_cast<std::ptrdiff_t>(first) * 4; };
     int x = 0;
