@@ -47,7 +47,6 @@ set(ZEL_DRIVER_SOURCES
   ${PROJECT_SOURCE_DIR}/desktop/window/effect_channels.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/frame_scaler.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/frame_stats.cpp
-  ${PROJECT_SOURCE_DIR}/desktop/window/row_workers.cpp
   ${PROJECT_SOURCE_DIR}/desktop/window/host_view.cpp
   ${ZEL_DEMO_SOURCE})
 if(ZEL_HAVE_WINDOW)

@@ -1,6 +1,6 @@
 #include "frame_scaler.h"
 
-#include "row_workers.h"
+#include "engine/row_workers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -179,7 +179,7 @@ void FrameScaler::interpolate(const std::uint32_t* src, std::size_t srcStride, s
     }
 }
 
-FrameScaler::FrameScaler(int helpers) : workers_(std::make_unique<RowWorkers>(helpers)) {}
+FrameScaler::FrameScaler(int helpers) : workers_(std::make_unique<zel::RowWorkers>(helpers)) {}
 FrameScaler::~FrameScaler() = default;
 
 void FrameScaler::scale(const std::uint32_t* src, int srcW, int srcH, std::size_t srcStride, std::uint32_t* dst, int dstW,

@@ -14,9 +14,11 @@
 #include <memory>
 #include <vector>
 
-namespace window {
-
+namespace zel {
 class RowWorkers;
+}
+
+namespace window {
 
 class FrameScaler {
 public:
@@ -51,7 +53,7 @@ private:
     // The column weights as the row pass multiplies them, two output pixels at a time.
     std::vector<std::uint16_t> columnWeights_;
     std::vector<std::vector<std::uint32_t>> halved_;  // the frame halved once, twice, ...
-    std::unique_ptr<RowWorkers> workers_;
+    std::unique_ptr<zel::RowWorkers> workers_;
 };
 
 } // namespace window

@@ -4,7 +4,7 @@
 #include "frame_stats.h"
 #include "host_view.h"
 #include "mixer_audio.h"
-#include "row_workers.h"
+#include "engine/row_workers.h"
 #ifdef ZELVORA_HAVE_VIDEO
 #include "mixer_video_sound.h"
 #endif
@@ -355,7 +355,7 @@ private:
     // A few threads share the scaling (ZELVORA_SCALE_HELPERS=N sets how many besides this one).
     FrameScaler scaler_{[] {
         const char* v = std::getenv("ZELVORA_SCALE_HELPERS");
-        return v && *v ? std::clamp(std::atoi(v), 0, 16) : RowWorkers::forThisMachine();
+        return v && *v ? std::clamp(std::atoi(v), 0, 16) : zel::RowWorkers::forThisMachine();
     }()};
     // The whole frame uploaded and scaled by SDL instead, as the window once did: only to compare
     // against (ZELVORA_SDL_SCALES=1).

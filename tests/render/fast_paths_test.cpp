@@ -28,12 +28,22 @@ protected:
         return {renderer_->pixels(), renderer_->pixels() + static_cast<std::size_t>(renderer_->width()) *
                                                                static_cast<std::size_t>(renderer_->height())};
     }
-    // The frame with the fast paths, then without; the first is left in `fast`.
+    // The frame with the fast paths, then without; the first is left in `fast`. The fast frame
+    // is drawn once more on one thread and once more with its large images' rows shared among
+    // helper threads: the same bytes. (The first draw may differ from the next by a rounding
+    // step where an image seen a second time is drawn from its scaled copy.)
     std::vector<std::uint32_t> fast, general;
     void drawBoth() {
         renderer_->setFastPaths(true);
+        renderer_->setDrawHelpers(3);
         draw();
         fast = frame();
+        renderer_->setDrawHelpers(0);
+        draw();
+        const std::vector<std::uint32_t> alone = frame();
+        renderer_->setDrawHelpers(3);
+        draw();
+        EXPECT_TRUE(frame() == alone) << "the rows shared among four threads differ from those drawn on one";
         renderer_->setFastPaths(false);
         draw();
         general = frame();

@@ -44,6 +44,9 @@ constexpr long kLargeScaledPixels = 131072;
 // sampled once for a placement that holds (smaller ones are cheap, and many animate). Through a
 // mask pixman may round a copied pixel one step from a sampled one: only large art goes so.
 constexpr long kLargeCopyPixels = 131072;
+// Rows of an image blending at least this many pixels are shared out among the renderer's helper
+// threads: below it, waking them costs about what they would save.
+constexpr long kSharedPixels = 131072;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -781,16 +784,19 @@ bool Canvas::rotatedOver(pixman_image_t* src, int sw, int sh, const Affine& toDe
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(img);
     const auto words = static_cast<std::int32_t>(srcStride / 4);
     constexpr std::int32_t kChunk = 256;
-    std::uint32_t gathered[kChunk];
-    for (const Span& sp : spans) {
-        auto* row = reinterpret_cast<std::uint32_t*>(dst + sp.y * dstStride) + box.x0;
-        std::int32_t uu = sp.u, vv = sp.v;
-        for (std::int32_t i = sp.lo; i < sp.hi; i += kChunk) {
-            const int n = std::min(kChunk, sp.hi - i);
-            for (int k = 0; k < n; ++k, uu += du32, vv += dv32) gathered[k] = pixels[(vv >> 16) * words + (uu >> 16)];
-            overRow(row + i, gathered, n, opacity);
+    shareRows(static_cast<int>(spans.size()), static_cast<long>(box.width()) * box.height(), [&](int first, int end) {
+        std::uint32_t gathered[kChunk];
+        for (int s = first; s < end; ++s) {
+            const Span& sp = spans[static_cast<std::size_t>(s)];
+            auto* row = reinterpret_cast<std::uint32_t*>(dst + sp.y * dstStride) + box.x0;
+            std::int32_t uu = sp.u, vv = sp.v;
+            for (std::int32_t i = sp.lo; i < sp.hi; i += kChunk) {
+                const int n = std::min(kChunk, sp.hi - i);
+                for (int k = 0; k < n; ++k, uu += du32, vv += dv32) gathered[k] = pixels[(vv >> 16) * words + (uu >> 16)];
+                overRow(row + i, gathered, n, opacity);
+            }
         }
-    }
+    });
     return true;
 }
 
@@ -981,19 +987,28 @@ bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, p
             if (b > a) masked(y, a, b);
         }
     };
-    const auto rows = [&](int bx0, int by0, int bx1, int by1) {
-        const int l = std::max(x0, bx0), r = std::min(x1, bx1);
-        if (r <= l) return;
-        for (int y = std::max(y0, by0); y < std::min(y1, by1); ++y) spans(y, l, r);
-    };
+    const long area = static_cast<long>(x1 - x0) * (y1 - y0);
     if (!clipRegion_) {
-        rows(x0, y0, x1, y1);
+        shareRows(y1 - y0, area, [&](int first, int end) {
+            for (int y = y0 + first; y < y0 + end; ++y) spans(y, x0, x1);
+        });
         return true;
     }
+    // Each row's pieces the region leaves open, in order.
+    struct Piece {
+        int y, l, r;
+    };
+    std::vector<Piece> pieces;
     int count = 0;
     const pixman_box32_t* parts = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipRegion_), &count);
-    for (int k = 0; k < count; ++k)
-        if (parts[k].y2 > y0 && parts[k].y1 < y1) rows(parts[k].x1, parts[k].y1, parts[k].x2, parts[k].y2);
+    for (int k = 0; k < count; ++k) {
+        const int l = std::max(x0, parts[k].x1), r = std::min(x1, parts[k].x2);
+        if (r <= l) continue;
+        for (int y = std::max(y0, parts[k].y1); y < std::min(y1, parts[k].y2); ++y) pieces.push_back({y, l, r});
+    }
+    shareRows(static_cast<int>(pieces.size()), area, [&](int first, int end) {
+        for (int k = first; k < end; ++k) spans(pieces[static_cast<std::size_t>(k)].y, pieces[static_cast<std::size_t>(k)].l, pieces[static_cast<std::size_t>(k)].r);
+    });
     return true;
 }
 
@@ -1025,8 +1040,6 @@ bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDe
     const std::int64_t u0 = at(m00, m02, box.x0 - placed.x0);
     for (int i = 0; i < n; ++i)
         columns[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::clamp<std::int64_t>((u0 + i * m00) >> 16, 0, sw - 1));
-    auto& gathered = res_.gatheredRow;
-    gathered.resize(static_cast<std::size_t>(n));
     // Where the source is clear, as target columns of a row: the columns are in order (forwards
     // or, mirrored, backwards), so each span of the source is one span of the target.
     ClearRuns* runs = nullptr;
@@ -1056,11 +1069,16 @@ bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDe
     const bool opaque = format == PIXMAN_x8r8g8b8;
     // The row's pieces to draw (target columns): those a region above leaves open, narrowed to
     // where the source row is not clear. A row whose source row and pieces are the previous row's
-    // (an enlarged image repeats its rows) draws from the same gathered pixels.
-    std::vector<std::pair<int, int>> pieces, last;
-    int lastRow = -1;
-    const auto drawRow = [&](int y, const pixman_box32_t* open, int opened) {
+    // (an enlarged image repeats its rows) draws from the same gathered pixels. Each band of rows
+    // has its own.
+    struct Rows {
+        std::vector<std::pair<int, int>> pieces, last;
+        int lastRow = -1;
+        std::vector<std::uint32_t> gathered;
+    };
+    const auto drawRow = [&](Rows& rs, int y, const pixman_box32_t* open, int opened) {
         const int sy = static_cast<int>(std::clamp<std::int64_t>(at(m11, m12, y - placed.y0) >> 16, 0, sh - 1));
+        auto& pieces = rs.pieces;
         pieces.clear();
         const auto add = [&](int l, int r) {
             l = std::max(l, box.x0);
@@ -1084,15 +1102,16 @@ bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDe
                 add(std::max(a, l), std::min(b, r));
             }
         }
-        if (sy != lastRow || pieces != last) {
+        if (sy != rs.lastRow || pieces != rs.last) {
+            if (rs.gathered.size() < static_cast<std::size_t>(n)) rs.gathered.resize(static_cast<std::size_t>(n));
             const auto* line = reinterpret_cast<const std::uint32_t*>(data + sy * srcStride);
-            for (const auto& [l, r] : pieces) gatherRow(line, sw, columns.data(), l - box.x0, r - box.x0, gathered.data());
-            lastRow = sy;
-            last = pieces;
+            for (const auto& [l, r] : pieces) gatherRow(line, sw, columns.data(), l - box.x0, r - box.x0, rs.gathered.data());
+            rs.lastRow = sy;
+            rs.last = pieces;
         }
         for (const auto& [l, r] : pieces) {
             auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + l;
-            const std::uint32_t* from = gathered.data() + (l - box.x0);
+            const std::uint32_t* from = rs.gathered.data() + (l - box.x0);
             if (coverage)
                 maskedSpan(y, l, r, from, mask, kept, opaque);
             else if (opaque)
@@ -1101,20 +1120,36 @@ bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDe
                 overRow(row, from, r - l, 256);
         }
     };
+    const long area = static_cast<long>(box.width()) * box.height();
     if (!clipRegion_) {
         const pixman_box32_t whole{box.x0, box.y0, box.x1, box.y1};
-        for (int y = box.y0; y < box.y1; ++y) drawRow(y, &whole, 1);
+        shareRows(box.height(), area, [&](int first, int end) {
+            Rows rs;
+            for (int y = box.y0 + first; y < box.y0 + end; ++y) drawRow(rs, y, &whole, 1);
+        });
         return true;
     }
-    // A region's rectangles come in bands of rows, left to right within a band.
+    // A region's rectangles come in bands of rows, left to right within a band: per row, its
+    // band's rectangles.
+    struct Line {
+        int y, first, count;
+    };
+    std::vector<Line> lines;
     int count = 0;
     const pixman_box32_t* parts = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipRegion_), &count);
     for (int k = 0; k < count;) {
         int end = k;
         while (end < count && parts[end].y1 == parts[k].y1) ++end;
-        for (int y = std::max(box.y0, parts[k].y1); y < std::min(box.y1, parts[k].y2); ++y) drawRow(y, parts + k, end - k);
+        for (int y = std::max(box.y0, parts[k].y1); y < std::min(box.y1, parts[k].y2); ++y) lines.push_back({y, k, end - k});
         k = end;
     }
+    shareRows(static_cast<int>(lines.size()), area, [&](int first, int end) {
+        Rows rs;
+        for (int k = first; k < end; ++k) {
+            const Line& line = lines[static_cast<std::size_t>(k)];
+            drawRow(rs, line.y, parts + line.first, line.count);
+        }
+    });
     return true;
 }
 
@@ -2473,6 +2508,17 @@ void Canvas::retainMask() {
     // The kept reference is the store's; the level lets go of its own at its end.
     level.sharedMask = true;
     res_.retained.push_back(std::move(r));
+}
+
+void Canvas::shareRows(int count, long pixels, const std::function<void(int first, int end)>& job) const {
+    if (count <= 0) return;
+    if (!res_.workers || res_.workers->helpers() == 0 || pixels < kSharedPixels) {
+        job(0, count);
+        return;
+    }
+    // About four bands a thread, so one the system holds up for a while delays little.
+    const int threads = res_.workers->helpers() + 1;
+    res_.workers->run(count, std::clamp(count / (4 * threads), 8, 64), job);
 }
 
 const RetainedClip* Canvas::keptWithMask(const pixman_image_t* mask) const {

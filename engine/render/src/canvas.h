@@ -4,10 +4,13 @@
 
 #include "engine/draw.h"
 #include "engine/pixel_image.h"
+#include "engine/row_workers.h"
 #include "font_engine.h"
 #include "sample_row.h"
 
 #include <pixman.h>
+
+#include <functional>
 
 #include <cstdint>
 #include <memory>
@@ -238,7 +241,6 @@ struct Resources {
     // per row, the source columns interpolated down.
     std::vector<std::int32_t> columnIndex, columnWeight;
     std::vector<std::uint16_t> columns;
-    std::vector<std::uint32_t> gatheredRow;
     std::vector<int> firstTarget;
     // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
     // every frame): allocated once, cleared where they were drawn on.
@@ -262,6 +264,8 @@ struct Resources {
     // compare against the general ones.
     bool fast = true;
     std::uint64_t covered = 0;
+    // Threads that share out the rows of large images (none: the caller draws them all).
+    std::unique_ptr<RowWorkers> workers;
 };
 
 // Pixman op for a blend function, or none (the per-pixel path blends those).
@@ -355,6 +359,10 @@ private:
     // the decoded image `src` is a rectangle at sx0, sy0 of: where it is clear is skipped.
     bool nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
                      const BlendFunc& blendFunc, pixman_image_t* mask, SourceImage* image, int sx0, int sy0);
+    // Calls job(first, end) over bands of [0, count) (rows, or pieces of rows, in order), on the
+    // helper threads as well when `pixels` is enough work to share. Bands write disjoint pixels
+    // and only read what the canvas holds, so the picture is the same either way.
+    void shareRows(int count, long pixels, const std::function<void(int first, int end)>& job) const;
     // Target row y's pixels [l, r) blended from `from` (pixel l's source) through `mask`, whose
     // kept clip `kept` (if any) says where it is full: there the mask is not read.
     void maskedSpan(int y, int l, int r, const std::uint32_t* from, pixman_image_t* mask, const RetainedClip* kept, bool opaque);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace zel {
@@ -84,6 +85,9 @@ struct SoftwareRenderer::Impl {
 };
 
 SoftwareRenderer::SoftwareRenderer() : impl_(std::make_unique<Impl>()) {
+    // ZELVORA_DRAW_HELPERS=N sets how many threads besides the caller share a frame's large images.
+    const char* helpers = std::getenv("ZELVORA_DRAW_HELPERS");
+    setDrawHelpers(helpers && *helpers ? std::atoi(helpers) : RowWorkers::forThisMachine());
     FontMetrics::install(impl_->res->fonts);
     RenderTexture::setPainter(impl_->painter);
 }
@@ -128,6 +132,14 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
         m.res->fonts->prune(m.res->now);
     }
 }
+
+void SoftwareRenderer::setDrawHelpers(int helpers) {
+    helpers = std::clamp(helpers, 0, 16);
+    if (impl_->res->workers && impl_->res->workers->helpers() == helpers) return;
+    impl_->res->workers = helpers > 0 ? std::make_unique<RowWorkers>(helpers) : nullptr;
+}
+
+int SoftwareRenderer::drawHelpers() const { return impl_->res->workers ? impl_->res->workers->helpers() : 0; }
 
 void SoftwareRenderer::drawCurrent() {
     Director* d = Director::getInstance();

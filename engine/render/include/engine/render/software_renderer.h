@@ -73,6 +73,13 @@ public:
     // Draws skipped while the last frame was drawn because an opaque image above covered them.
     std::uint64_t coveredLastFrame() const;
 
+    // Threads besides the caller that share out the rows of a frame's large images (the level
+    // map's turning light, a backdrop enlarged to a phone's frame); 0 draws on the caller alone.
+    // The pixels do not depend on it. Default: a few, as the machine allows
+    // (ZELVORA_DRAW_HELPERS=N sets it).
+    void setDrawHelpers(int helpers);
+    int drawHelpers() const;
+
     // Forgets decoded images and text (after the asset pack changed).
     void clearCaches();
     // The face that stands in for fonts the pack lacks (default: DejaVu Sans from the system).

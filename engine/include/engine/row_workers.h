@@ -1,5 +1,5 @@
 // A few threads that share out one job by bands of rows, the calling thread taking bands too, for
-// the window's per-frame pixel work (scaling the frame). Bands are handed out one at a time, so a
+// per-frame pixel work (drawing a frame's large images, scaling the frame to the window). Bands are handed out one at a time, so a
 // helper the system does not run for a while delays the job by one band at most: on a busy
 // machine the caller simply does more of them itself.
 #pragma once
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace window {
+namespace zel {
 
 class RowWorkers {
 public:
@@ -26,7 +26,8 @@ public:
     void run(int rows, int band, const std::function<void(int first, int end)>& job);
 
     int helpers() const { return static_cast<int>(threads_.size()); }
-    // Helpers for this machine: a few, leaving a processor for everything else.
+    // Helpers for this machine: a few, leaving a processor for everything else; none where the
+    // build has no threads (the web module's thread calls run their work where they are made).
     static int forThisMachine();
 
 private:
@@ -43,4 +44,4 @@ private:
     int rows_ = 0, band_ = 1, next_ = 0, unfinished_ = 0;
 };
 
-} // namespace window
+} // namespace zel

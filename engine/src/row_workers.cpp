@@ -1,8 +1,8 @@
-#include "row_workers.h"
+#include "engine/row_workers.h"
 
 #include <algorithm>
 
-namespace window {
+namespace zel {
 
 RowWorkers::RowWorkers(int helpers) {
     for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { helper(); });
@@ -18,8 +18,12 @@ RowWorkers::~RowWorkers() {
 }
 
 int RowWorkers::forThisMachine() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;
+#else
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores - 2, 0, 3);
+#endif
 }
 
 bool RowWorkers::claim(std::uint64_t generation, int& first, int& end) {
@@ -78,4 +82,4 @@ void RowWorkers::run(int rows, int band, const std::function<void(int first, int
     job_ = nullptr;
 }
 
-} // namespace window
+} // namespace zel
