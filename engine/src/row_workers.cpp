@@ -1,8 +1,31 @@
 #include "engine/row_workers.h"
 
 #include <algorithm>
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace zel {
+
+namespace {
+
+// How long a helper watches for the next job before it sleeps.
+constexpr auto kWatch = std::chrono::microseconds(200);
+
+// A pause between looks at a value another thread is about to change.
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#else
+    std::this_thread::yield();
+#endif
+}
+
+} // namespace
 
 RowWorkers::RowWorkers(int helpers) {
     for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { helper(); });
@@ -26,33 +49,41 @@ int RowWorkers::forThisMachine() {
 #endif
 }
 
-bool RowWorkers::claim(std::uint64_t generation, int& first, int& end) {
-    if (generation != generation_ || !job_ || next_ >= rows_) return false;
-    first = next_;
-    end = std::min(rows_, next_ + band_);
-    next_ = end;
-    return true;
-}
-
-void RowWorkers::finishBand() {
-    if (--unfinished_ == 0) done_.notify_all();
+void RowWorkers::work() {
+    for (int b; (b = next_.fetch_add(1)) < bands_;) {
+        const int first = b * band_;
+        (*job_)(first, std::min(rows_, first + band_));
+        finished_.fetch_add(1);
+    }
 }
 
 void RowWorkers::helper() {
-    std::unique_lock lock(mutex_);
-    std::uint64_t seen = generation_;
+    std::uint64_t seen = 0;
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-        if (stop_) return;
-        seen = generation_;
-        int first = 0, end = 0;
-        while (claim(seen, first, end)) {
-            const auto* job = job_;
-            lock.unlock();
-            (*job)(first, end);
-            lock.lock();
-            finishBand();
+        // Watch for a job, then sleep until one is posted.
+        const auto since = std::chrono::steady_clock::now();
+        int looks = 0;
+        while (posted_.load() == seen && !stop_.load()) {
+            relax();
+            if (++looks % 64 == 0 && std::chrono::steady_clock::now() - since > kWatch) {
+                std::unique_lock lock(mutex_);
+                sleepers_.fetch_add(1);
+                wake_.wait(lock, [&] { return stop_.load() || posted_.load() != seen; });
+                sleepers_.fetch_sub(1);
+                break;
+            }
         }
+        if (stop_.load()) return;
+        // Counted inside before the job is looked at, and the job looked at only once it is
+        // whole (an even count): run() neither rewrites a job nor returns while a helper may be
+        // reading it.
+        inside_.fetch_add(1);
+        const std::uint64_t now = posted_.load();
+        if (now != seen && now % 2 == 0) {
+            seen = now;
+            work();
+        }
+        inside_.fetch_sub(1);
     }
 }
 
@@ -63,23 +94,25 @@ void RowWorkers::run(int rows, int band, const std::function<void(int first, int
         for (int first = 0; first < rows; first += band) job(first, std::min(rows, first + band));
         return;
     }
-    std::unique_lock lock(mutex_);
-    const std::uint64_t generation = ++generation_;
+    // An odd count while the job is written; a helper still leaving the last one (it found no
+    // band left) is let out first.
+    posted_.fetch_add(1);
+    while (inside_.load() != 0) relax();
     job_ = &job;
     rows_ = rows;
     band_ = band;
-    next_ = 0;
-    unfinished_ = (rows + band - 1) / band;
-    wake_.notify_all();
-    int first = 0, end = 0;
-    while (claim(generation, first, end)) {
-        lock.unlock();
-        job(first, end);
-        lock.lock();
-        finishBand();
+    bands_ = (rows + band - 1) / band;
+    next_.store(0);
+    finished_.store(0);
+    posted_.fetch_add(1);
+    if (sleepers_.load() > 0) {
+        std::lock_guard lock(mutex_);
+        wake_.notify_all();
     }
-    done_.wait(lock, [&] { return unfinished_ == 0; });
-    job_ = nullptr;
+    work();
+    // The bands the helpers took are short; then none of them looks at the job any more.
+    while (finished_.load() < bands_) relax();
+    while (inside_.load() != 0) relax();
 }
 
 } // namespace zel

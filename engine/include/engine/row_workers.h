@@ -1,9 +1,14 @@
 // A few threads that share out one job by bands of rows, the calling thread taking bands too, for
-// per-frame pixel work (drawing a frame's large images, scaling the frame to the window). Bands are handed out one at a time, so a
-// helper the system does not run for a while delays the job by one band at most: on a busy
-// machine the caller simply does more of them itself.
+// per-frame pixel work (drawing a frame's large images, scaling the frame to the window). Bands
+// are handed out one at a time, so a helper the system does not run for a while delays the job by
+// one band at most: on a busy machine the caller simply does more of them itself.
+//
+// A frame's jobs come a few at a time, a fraction of a millisecond apart, so a helper that has
+// just finished one watches for the next for a short while before it sleeps: waking a sleeping
+// thread costs tens of microseconds, as much as a small job.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,7 +27,7 @@ public:
     RowWorkers& operator=(const RowWorkers&) = delete;
 
     // Calls job(first, end) for every band of `band` rows in [0, rows), on any of the threads,
-    // and returns when all are done. Bands must not share what they write.
+    // and returns when all are done. Bands must not share what they write. One caller at a time.
     void run(int rows, int band, const std::function<void(int first, int end)>& job);
 
     int helpers() const { return static_cast<int>(threads_.size()); }
@@ -31,17 +36,22 @@ public:
     static int forThisMachine();
 
 private:
-    bool claim(std::uint64_t generation, int& first, int& end);  // with mutex_ held
-    void finishBand();                                           // with mutex_ held
     void helper();
+    // Takes bands of the posted job until none is left.
+    void work();
 
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    bool stop_ = false;
-    std::uint64_t generation_ = 0;  // one a job, so a helper never takes a band of another
+    // The job, written by run() while no helper is inside one and published by `posted_`.
     const std::function<void(int, int)>* job_ = nullptr;
-    int rows_ = 0, band_ = 1, next_ = 0, unfinished_ = 0;
+    int rows_ = 0, band_ = 1, bands_ = 0;
+    std::atomic<std::uint64_t> posted_{0};  // one a job
+    std::atomic<int> next_{0}, finished_{0};  // bands taken, bands done
+    std::atomic<int> inside_{0};              // helpers looking at the job
+    // Sleeping helpers wait here.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<int> sleepers_{0};
+    std::atomic<bool> stop_{false};
 };
 
 } // namespace zel

@@ -2303,8 +2303,7 @@ void Canvas::flush() {
             continue;
         }
         const RetainedClip* kept = plans[clipOf[k]].kept;
-        static const bool noRegion = std::getenv("NOREGION") != nullptr;
-        if (!kept || noRegion) continue;
+        if (!kept) continue;
         std::vector<pixman_box32_t> boxes;
         for (const Box& f : kept->full) {
             const Box b{std::max({f.x0, c.x0, kept->rect.x0}), std::max({f.y0, c.y0, kept->rect.y0}),
