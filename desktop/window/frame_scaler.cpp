@@ -179,7 +179,11 @@ void FrameScaler::interpolate(const std::uint32_t* src, std::size_t srcStride, s
     }
 }
 
-FrameScaler::FrameScaler(int helpers) : workers_(std::make_unique<zel::RowWorkers>(helpers)) {}
+FrameScaler::FrameScaler(int helpers) : workers_(std::make_shared<zel::RowWorkers>(helpers)) {}
+
+void FrameScaler::useWorkers(std::shared_ptr<zel::RowWorkers> workers) {
+    workers_ = workers ? std::move(workers) : std::make_shared<zel::RowWorkers>(0);
+}
 FrameScaler::~FrameScaler() = default;
 
 void FrameScaler::scale(const std::uint32_t* src, int srcW, int srcH, std::size_t srcStride, std::uint32_t* dst, int dstW,

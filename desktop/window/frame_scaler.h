@@ -25,6 +25,8 @@ public:
     // `helpers` threads besides the caller share out each frame's rows (RowWorkers); 0 scales on
     // the caller alone. The pixels do not depend on it.
     explicit FrameScaler(int helpers = 0);
+    // Scales with these threads instead (the renderer's; null: on the caller alone).
+    void useWorkers(std::shared_ptr<zel::RowWorkers> workers);
     ~FrameScaler();
     FrameScaler(const FrameScaler&) = delete;
     FrameScaler& operator=(const FrameScaler&) = delete;
@@ -53,7 +55,7 @@ private:
     // The column weights as the row pass multiplies them, two output pixels at a time.
     std::vector<std::uint16_t> columnWeights_;
     std::vector<std::vector<std::uint32_t>> halved_;  // the frame halved once, twice, ...
-    std::unique_ptr<zel::RowWorkers> workers_;
+    std::shared_ptr<zel::RowWorkers> workers_;
 };
 
 } // namespace window

@@ -4,7 +4,6 @@
 #include "frame_stats.h"
 #include "host_view.h"
 #include "mixer_audio.h"
-#include "engine/row_workers.h"
 #ifdef ZELVORA_HAVE_VIDEO
 #include "mixer_video_sound.h"
 #endif
@@ -352,11 +351,10 @@ private:
     std::optional<HostView> view_;
     std::unique_ptr<zel::SoftwareRenderer> renderer_;
     std::optional<TimedRenderer> timedRenderer_;
-    // A few threads share the scaling (ZELVORA_SCALE_HELPERS=N sets how many besides this one).
-    FrameScaler scaler_{[] {
-        const char* v = std::getenv("ZELVORA_SCALE_HELPERS");
-        return v && *v ? std::clamp(std::atoi(v), 0, 16) : zel::RowWorkers::forThisMachine();
-    }()};
+    // The renderer's helper threads share the scaling too (one set of threads, never two
+    // spinning against each other); ZELVORA_SCALE_HELPERS=N gives the scaling N of its own.
+    const char* scaleHelpers_ = std::getenv("ZELVORA_SCALE_HELPERS");
+    FrameScaler scaler_{scaleHelpers_ && *scaleHelpers_ ? std::clamp(std::atoi(scaleHelpers_), 0, 16) : 0};
     // The whole frame uploaded and scaled by SDL instead, as the window once did: only to compare
     // against (ZELVORA_SDL_SCALES=1).
     const bool sdlScales_ = [] {
@@ -485,6 +483,7 @@ void WindowRun::startGame(game::SessionOptions so) {
 
     // Before the launch, so the labels the first screen makes are measured with the real fonts.
     renderer_ = std::make_unique<zel::SoftwareRenderer>();
+    if (!scaleHelpers_ || !*scaleHelpers_) scaler_.useWorkers(renderer_->drawWorkers());
     timedRenderer_.emplace(*renderer_);
     SDL_StopTextInput();
     typing_.setKeyboardListener([](bool open) { open ? SDL_StartTextInput() : SDL_StopTextInput(); });

@@ -265,7 +265,7 @@ struct Resources {
     bool fast = true;
     std::uint64_t covered = 0;
     // Threads that share out the rows of large images (none: the caller draws them all).
-    std::unique_ptr<RowWorkers> workers;
+    std::shared_ptr<RowWorkers> workers;
 };
 
 // Pixman op for a blend function, or none (the per-pixel path blends those).

@@ -136,10 +136,12 @@ void SoftwareRenderer::drawFrame(Scene* running, Scene* outgoing, float progress
 void SoftwareRenderer::setDrawHelpers(int helpers) {
     helpers = std::clamp(helpers, 0, 16);
     if (impl_->res->workers && impl_->res->workers->helpers() == helpers) return;
-    impl_->res->workers = helpers > 0 ? std::make_unique<RowWorkers>(helpers) : nullptr;
+    impl_->res->workers = helpers > 0 ? std::make_shared<RowWorkers>(helpers) : nullptr;
 }
 
 int SoftwareRenderer::drawHelpers() const { return impl_->res->workers ? impl_->res->workers->helpers() : 0; }
+
+std::shared_ptr<RowWorkers> SoftwareRenderer::drawWorkers() const { return impl_->res->workers; }
 
 void SoftwareRenderer::drawCurrent() {
     Director* d = Director::getInstance();

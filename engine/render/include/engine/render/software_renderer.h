@@ -29,6 +29,8 @@
 
 namespace zel {
 
+class RowWorkers;
+
 class SoftwareRenderer : public FrameRenderer {
 public:
     SoftwareRenderer();
@@ -79,6 +81,9 @@ public:
     // (ZELVORA_DRAW_HELPERS=N sets it).
     void setDrawHelpers(int helpers);
     int drawHelpers() const;
+    // Those threads (null: none), for other per-frame pixel work done on the drawing thread
+    // between frames (the window scaling a frame), so that one set of threads serves both.
+    std::shared_ptr<RowWorkers> drawWorkers() const;
 
     // Forgets decoded images and text (after the asset pack changed).
     void clearCaches();
