@@ -12,7 +12,7 @@ namespace zel {
 namespace {
 
 // How long a helper watches for the next job before it sleeps.
-constexpr auto kWatch = std::chrono::microseconds(200);
+constexpr auto kWatch = std::chrono::microseconds(100);
 
 // A pause between looks at a value another thread is about to change.
 inline void relax() {

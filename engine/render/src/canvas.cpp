@@ -44,9 +44,12 @@ constexpr long kLargeScaledPixels = 131072;
 // sampled once for a placement that holds (smaller ones are cheap, and many animate). Through a
 // mask pixman may round a copied pixel one step from a sampled one: only large art goes so.
 constexpr long kLargeCopyPixels = 131072;
-// Rows of an image blending at least this many pixels are shared out among the renderer's helper
-// threads: below it, waking them costs about what they would save.
-constexpr long kSharedPixels = 131072;
+// Rows of an image are shared out among the renderer's helper threads from this much work, in
+// pixels plainly blended (about half a nanosecond each); a frame's helpers are awake between its
+// draws, and handing them a job costs a few microseconds.
+constexpr long kSharedWork = 32768;
+// What a pixel costs against a plain blend: sampled bilinearly, turned or scaled.
+constexpr long kRotatedBilinearCost = 6, kAxisBilinearCost = 3;
 
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
@@ -836,19 +839,21 @@ bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& 
     const SampleSource source{pixels, sw + 2, sw + 2, sh + 2};
     const std::int64_t n = box.width();
     const auto du = static_cast<std::int32_t>(m00), dv = static_cast<std::int32_t>(m10);
-    for (int y = box.y0; y < box.y1; ++y) {
-        const std::int64_t line = y - placed.y0;
-        // Measured from the centre of the rim's first texel (half a pixel less, one texel more).
-        const std::int64_t u = first(m00, m01, m02, line) - 0x8000 + 0x10000;
-        const std::int64_t v = first(m10, m11, m12, line) - 0x8000 + 0x10000;
-        std::int64_t lo = 0, hi = n;
-        narrowSpan(u, du, 0, static_cast<std::int64_t>(sw + 1) << 16, lo, hi);
-        narrowSpan(v, dv, 0, static_cast<std::int64_t>(sh + 1) << 16, lo, hi);
-        if (hi <= lo) continue;
-        auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
-        bilinearBlendRow(source, static_cast<std::int32_t>(u + lo * du), static_cast<std::int32_t>(v + lo * dv), du, dv,
-                         static_cast<int>(hi - lo), blend, row + lo);
-    }
+    shareRows(box.height(), static_cast<long>(box.width()) * box.height() * kRotatedBilinearCost, [&](int firstRow, int endRow) {
+        for (int y = box.y0 + firstRow; y < box.y0 + endRow; ++y) {
+            const std::int64_t line = y - placed.y0;
+            // Measured from the centre of the rim's first texel (half a pixel less, one texel more).
+            const std::int64_t u = first(m00, m01, m02, line) - 0x8000 + 0x10000;
+            const std::int64_t v = first(m10, m11, m12, line) - 0x8000 + 0x10000;
+            std::int64_t lo = 0, hi = n;
+            narrowSpan(u, du, 0, static_cast<std::int64_t>(sw + 1) << 16, lo, hi);
+            narrowSpan(v, dv, 0, static_cast<std::int64_t>(sh + 1) << 16, lo, hi);
+            if (hi <= lo) continue;
+            auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
+            bilinearBlendRow(source, static_cast<std::int32_t>(u + lo * du), static_cast<std::int32_t>(v + lo * dv), du, dv,
+                             static_cast<int>(hi - lo), blend, row + lo);
+        }
+    });
     return true;
 }
 
@@ -903,29 +908,32 @@ bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toD
     for (std::int32_t& x : index) x -= c0;
     const int count = c1 - c0 + 1;
     const int down = std::min(count + 1, sw - c0);
-    res_.columns.assign(static_cast<std::size_t>(count + 1) * 4, 0);
 
     const ChannelBytes bytes = channelBytes(tint, std::min(alpha, 1.0f));
     const RowBlend blend{bytes.a, bytes.r, bytes.g, bytes.b, op == PIXMAN_OP_ADD};
     const bool opaque = format == PIXMAN_x8r8g8b8;
     const std::ptrdiff_t srcStride = pixman_image_get_stride(src), dstStride = pixman_image_get_stride(target_);
-    for (int y = box.y0; y < box.y1; ++y) {
-        const std::int64_t v = first(m11, m12, y - placed.y0);
-        int top = static_cast<int>(v >> 16);
-        std::uint32_t dy = static_cast<std::uint32_t>((v >> 9) & 0x7F);
-        int bottom = top + 1;
-        if (top < 0) {
-            top = bottom = 0;
-        } else if (top >= sh - 1) {
-            top = bottom = sh - 1;
+    shareRows(box.height(), static_cast<long>(box.width()) * box.height() * kAxisBilinearCost, [&](int firstRow, int endRow) {
+        // The columns interpolated down, per band (the one after the last stays clear).
+        std::vector<std::uint16_t> columns(static_cast<std::size_t>(count + 1) * 4, 0);
+        for (int y = box.y0 + firstRow; y < box.y0 + endRow; ++y) {
+            const std::int64_t v = first(m11, m12, y - placed.y0);
+            int top = static_cast<int>(v >> 16);
+            std::uint32_t dy = static_cast<std::uint32_t>((v >> 9) & 0x7F);
+            int bottom = top + 1;
+            if (top < 0) {
+                top = bottom = 0;
+            } else if (top >= sh - 1) {
+                top = bottom = sh - 1;
+            }
+            if (top == bottom) dy = 0;
+            const auto* t = reinterpret_cast<const std::uint32_t*>(data + top * srcStride) + c0;
+            const auto* b = reinterpret_cast<const std::uint32_t*>(data + bottom * srcStride) + c0;
+            verticalRow(t, b, down, dy, opaque, columns.data());
+            auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
+            horizontalBlendRow(columns.data(), index.data(), weights.data(), n, blend, row);
         }
-        if (top == bottom) dy = 0;
-        const auto* t = reinterpret_cast<const std::uint32_t*>(data + top * srcStride) + c0;
-        const auto* b = reinterpret_cast<const std::uint32_t*>(data + bottom * srcStride) + c0;
-        verticalRow(t, b, down, dy, opaque, res_.columns.data());
-        auto* row = reinterpret_cast<std::uint32_t*>(dst + y * dstStride) + box.x0;
-        horizontalBlendRow(res_.columns.data(), index.data(), weights.data(), n, blend, row);
-    }
+    });
     return true;
 }
 
@@ -2509,9 +2517,9 @@ void Canvas::retainMask() {
     res_.retained.push_back(std::move(r));
 }
 
-void Canvas::shareRows(int count, long pixels, const std::function<void(int first, int end)>& job) const {
+void Canvas::shareRows(int count, long work, const std::function<void(int first, int end)>& job) const {
     if (count <= 0) return;
-    if (!res_.workers || res_.workers->helpers() == 0 || pixels < kSharedPixels) {
+    if (!res_.workers || res_.workers->helpers() == 0 || work < kSharedWork) {
         job(0, count);
         return;
     }

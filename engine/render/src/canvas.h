@@ -237,10 +237,9 @@ struct Resources {
     std::shared_ptr<FontEngine> fonts = std::make_shared<FontEngine>();
     std::vector<std::uint32_t> scratch;  // the tinted-source temporary
     std::vector<std::uint32_t> padScratch;  // a padded source that is not kept
-    // An axis-aligned bilinear draw's columns: per target column, the source column and weights;
-    // per row, the source columns interpolated down.
+    // An axis-aligned bilinear draw's columns: per target column, the source column and weights
+    // (read by every band of its rows).
     std::vector<std::int32_t> columnIndex, columnWeight;
-    std::vector<std::uint16_t> columns;
     std::vector<int> firstTarget;
     // Cleared a8 images of the frame's size for clipping nodes' stencils (a scroll view clips
     // every frame): allocated once, cleared where they were drawn on.
@@ -360,9 +359,10 @@ private:
     bool nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDevice, const Box& placed, const Box& box,
                      const BlendFunc& blendFunc, pixman_image_t* mask, SourceImage* image, int sx0, int sy0);
     // Calls job(first, end) over bands of [0, count) (rows, or pieces of rows, in order), on the
-    // helper threads as well when `pixels` is enough work to share. Bands write disjoint pixels
-    // and only read what the canvas holds, so the picture is the same either way.
-    void shareRows(int count, long pixels, const std::function<void(int first, int end)>& job) const;
+    // helper threads as well when `work` (pixels, weighted by what each costs against a plain
+    // blend) is enough to share. Bands write disjoint pixels and only read what the canvas holds,
+    // so the picture is the same either way.
+    void shareRows(int count, long work, const std::function<void(int first, int end)>& job) const;
     // Target row y's pixels [l, r) blended from `from` (pixel l's source) through `mask`, whose
     // kept clip `kept` (if any) says where it is full: there the mask is not read.
     void maskedSpan(int y, int l, int r, const std::uint32_t* from, pixman_image_t* mask, const RetainedClip* kept, bool opaque);
