@@ -18,7 +18,7 @@ namespace zel::render {
 
 namespace {
 bool processorHasAvx2() {
-#if defined(ZEL_BLEND_SSE2) && (defined(__GNUC__) || defined(__clang__))
+#if defined(ZEL_BLEND_SSE2) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
     return __builtin_cpu_supports("avx2");
 #else
     return false;
@@ -44,7 +44,8 @@ inline __m128i overLanes(__m128i d, __m128i s, __m128i opacity, bool scale) {
     return _mm_packus_epi16(t, s);  // low half: the scaled target, high half: the source
 }
 
-#if defined(__GNUC__) || defined(__clang__)
+// (Real x86 processors only: a WebAssembly build has SSE2's intrinsics but no AVX2.)
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define ZEL_BLEND_AVX2 1
 
 __attribute__((target("avx2"))) inline __m256i overLanes256(__m256i d, __m256i s, __m256i opacity, bool scale) {

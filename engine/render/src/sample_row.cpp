@@ -141,7 +141,8 @@ void bilinearRowSse2(const SampleSource& src, std::int32_t u, std::int32_t v, st
     }
 }
 
-#if defined(__GNUC__) || defined(__clang__)
+// (Real x86 processors only: a WebAssembly build has SSE2's intrinsics but no AVX2.)
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define ZEL_SAMPLE_AVX2 1
 
 #define ZEL_AVX2 __attribute__((target("avx2")))
