@@ -219,6 +219,8 @@ struct BlendSamples {
     bool scale, add;
     __m256i m;
     ZEL_AVX2 void operator()(int i, __m256i px, bool all, __m256i lanes) const {
+        // Clear samples (a glow's corners, a stamp's rim) leave the target as it is.
+        if (_mm256_testz_si256(px, px)) return;
         if (scale) px = scaleLanes256(px, m);
         auto* at = reinterpret_cast<int*>(dst + i);
         const __m256i d = all ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, lanes);
