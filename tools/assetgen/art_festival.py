@@ -148,8 +148,7 @@ def rangoli_bg(cv, row, m, man):
     for _ in range(300):
         circle(ctx, r.random() * w, r.random() * h, 1 + r.random() * 2)
         fill(ctx, (0.55, 0.35, 0.2, 0.25))
-    for k in range(12):
-        lamp(ctx, w * (0.04 + 0.084 * k), h * 0.97, 26, hue=30 * k)
+    # (No border along the bottom: the strips cover it, and only its edge would peek out.)
 
 
 def page_thumb(cv, row, m, man):
