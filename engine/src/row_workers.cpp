@@ -90,7 +90,9 @@ void RowWorkers::helper() {
 void RowWorkers::run(int rows, int band, const std::function<void(int first, int end)>& job) {
     if (rows <= 0) return;
     band = std::max(1, band);
-    if (threads_.empty() || rows <= band) {
+    // A second caller while a job is out (two threads drawing with one set of helpers) does its
+    // bands itself rather than overwrite the job the helpers are reading.
+    if (threads_.empty() || rows <= band || running_.exchange(true)) {
         for (int first = 0; first < rows; first += band) job(first, std::min(rows, first + band));
         return;
     }
@@ -113,6 +115,7 @@ void RowWorkers::run(int rows, int band, const std::function<void(int first, int
     // The bands the helpers took are short; then none of them looks at the job any more.
     while (finished_.load() < bands_) relax();
     while (inside_.load() != 0) relax();
+    running_.store(false);
 }
 
 } // namespace zel

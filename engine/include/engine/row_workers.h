@@ -27,7 +27,8 @@ public:
     RowWorkers& operator=(const RowWorkers&) = delete;
 
     // Calls job(first, end) for every band of `band` rows in [0, rows), on any of the threads,
-    // and returns when all are done. Bands must not share what they write. One caller at a time.
+    // and returns when all are done. Bands must not share what they write. Meant for one caller
+    // at a time; another that comes while a job is out runs its own bands alone.
     void run(int rows, int band, const std::function<void(int first, int end)>& job);
 
     int helpers() const { return static_cast<int>(threads_.size()); }
@@ -47,6 +48,7 @@ private:
     std::atomic<std::uint64_t> posted_{0};  // one a job
     std::atomic<int> next_{0}, finished_{0};  // bands taken, bands done
     std::atomic<int> inside_{0};              // helpers looking at the job
+    std::atomic<bool> running_{false};        // a caller's job is out
     // Sleeping helpers wait here.
     std::mutex mutex_;
     std::condition_variable wake_;
