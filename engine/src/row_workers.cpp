@@ -12,17 +12,21 @@ namespace zel {
 namespace {
 
 // How long a helper watches for the next job before it sleeps.
-constexpr auto kWatch = std::chrono::microseconds(100);
+constexpr auto kWatch = std::chrono::microseconds(40);
 
-// A pause between looks at a value another thread is about to change.
-inline void relax() {
+// A pause between looks at a value another thread is about to change: at first a pause of the
+// processor's, then the processor given up to whatever else is waiting for it (the display
+// server, the thread holding the band being waited for), so watching never starves them.
+inline void relax(int& looks) {
+    if (++looks < 64) {
 #if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
+        _mm_pause();
 #elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield");
-#else
-    std::this_thread::yield();
+        asm volatile("yield");
 #endif
+    } else {
+        std::this_thread::yield();
+    }
 }
 
 } // namespace
@@ -64,8 +68,8 @@ void RowWorkers::helper() {
         const auto since = std::chrono::steady_clock::now();
         int looks = 0;
         while (posted_.load() == seen && !stop_.load()) {
-            relax();
-            if (++looks % 64 == 0 && std::chrono::steady_clock::now() - since > kWatch) {
+            relax(looks);
+            if (looks % 16 == 0 && std::chrono::steady_clock::now() - since > kWatch) {
                 std::unique_lock lock(mutex_);
                 sleepers_.fetch_add(1);
                 wake_.wait(lock, [&] { return stop_.load() || posted_.load() != seen; });
@@ -99,7 +103,8 @@ void RowWorkers::run(int rows, int band, const std::function<void(int first, int
     // An odd count while the job is written; a helper still leaving the last one (it found no
     // band left) is let out first.
     posted_.fetch_add(1);
-    while (inside_.load() != 0) relax();
+    int looks = 0;
+    while (inside_.load() != 0) relax(looks);
     job_ = &job;
     rows_ = rows;
     band_ = band;
@@ -113,8 +118,9 @@ void RowWorkers::run(int rows, int band, const std::function<void(int first, int
     }
     work();
     // The bands the helpers took are short; then none of them looks at the job any more.
-    while (finished_.load() < bands_) relax();
-    while (inside_.load() != 0) relax();
+    looks = 0;
+    while (finished_.load() < bands_) relax(looks);
+    while (inside_.load() != 0) relax(looks);
     running_.store(false);
 }
 
