@@ -137,6 +137,9 @@ void BM_RangoliStrokeAndDraw(benchmark::State& state) {
         return;
     }
     Stroke stroke(session);
+    // The first frames decode the screen's pictures and make what is kept from frame to frame
+    // (the clip masks, scaled copies): the screen's first frame, not a painting one.
+    for (int k = 0; k < 3; ++k) renderer.drawCurrent();
     double total = 0, painting = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
