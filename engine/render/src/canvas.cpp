@@ -51,6 +51,40 @@ constexpr long kSharedWork = 32768;
 // What a pixel costs against a plain blend: sampled bilinearly, turned or scaled.
 constexpr long kRotatedBilinearCost = 6, kAxisBilinearCost = 3;
 
+// The matrix pixman would be given for drawing the target box `placed` by `toDevice` (target
+// pixels from the box's corner to source pixels), in its 16.16 fixed point: row 0 (m00 m01 m02)
+// gives u, row 1 v. False when it does not fit.
+struct FixedMatrix {
+    std::int64_t m00 = 0, m01 = 0, m02 = 0, m10 = 0, m11 = 0, m12 = 0;
+    bool axisAligned() const { return m01 == 0 && m10 == 0; }
+};
+bool fixedMatrix(const Affine& toDevice, const PixelBox& placed, FixedMatrix& f) {
+    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
+    f = {pixman_double_to_fixed(m.a), pixman_double_to_fixed(m.c), pixman_double_to_fixed(m.tx),
+         pixman_double_to_fixed(m.b), pixman_double_to_fixed(m.d), pixman_double_to_fixed(m.ty)};
+    return true;
+}
+
+// The rows [y0, y1) that a region (its rectangles in bands of rows, left to right within a band)
+// leaves open: per row, its band's first rectangle and how many there are.
+struct RegionRow {
+    int y, first, count;
+};
+std::vector<RegionRow> regionRows(const pixman_region32_t* region, int y0, int y1, const pixman_box32_t*& parts) {
+    std::vector<RegionRow> rows;
+    int count = 0;
+    parts = pixman_region32_rectangles(const_cast<pixman_region32_t*>(region), &count);
+    for (int k = 0; k < count;) {
+        int end = k;
+        while (end < count && parts[end].y1 == parts[k].y1) ++end;
+        for (int y = std::max(y0, parts[k].y1); y < std::min(y1, parts[k].y2); ++y) rows.push_back({y, k, end - k});
+        k = end;
+    }
+    return rows;
+}
+
 bool isLinearIdentity(const Affine& m) {
     return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6 && std::fabs(m.d - 1) < 1e-6;
 }
@@ -813,12 +847,9 @@ bool Canvas::rotatedBilinear(pixman_image_t* src, int sw, int sh, const Affine& 
     auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
     if (!dst || !pixman_image_get_data(src)) return false;
     const std::ptrdiff_t dstStride = pixman_image_get_stride(target_);
-    // The matrix pixman would be given, in its fixed point.
-    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
-    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
-        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
-    const std::int64_t m00 = pixman_double_to_fixed(m.a), m01 = pixman_double_to_fixed(m.c), m02 = pixman_double_to_fixed(m.tx);
-    const std::int64_t m10 = pixman_double_to_fixed(m.b), m11 = pixman_double_to_fixed(m.d), m12 = pixman_double_to_fixed(m.ty);
+    FixedMatrix f;
+    if (!fixedMatrix(toDevice, placed, f)) return false;
+    const std::int64_t m00 = f.m00, m01 = f.m01, m02 = f.m02, m10 = f.m10, m11 = f.m11, m12 = f.m12;
     // A row's first sample as pixman transforms it: the pixel's centre through the matrix, the
     // fractional products rounded once.
     const std::int64_t offset = box.x0 - placed.x0;
@@ -868,12 +899,9 @@ bool Canvas::axisBilinear(pixman_image_t* src, int sw, int sh, const Affine& toD
     auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(target_));
     const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
     if (!dst || !data) return false;
-    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
-    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
-        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
-    const std::int64_t m00 = pixman_double_to_fixed(m.a), m02 = pixman_double_to_fixed(m.tx);
-    const std::int64_t m11 = pixman_double_to_fixed(m.d), m12 = pixman_double_to_fixed(m.ty);
-    if (pixman_double_to_fixed(m.b) != 0 || pixman_double_to_fixed(m.c) != 0) return false;
+    FixedMatrix f;
+    if (!fixedMatrix(toDevice, placed, f) || !f.axisAligned()) return false;
+    const std::int64_t m00 = f.m00, m02 = f.m02, m11 = f.m11, m12 = f.m12;
     // The first sample of each row and column as pixman transforms it (see rotatedBilinear),
     // measured from the centre of texel (0, 0).
     const auto first = [](std::int64_t a, std::int64_t c, std::int64_t at) { return a * at + c + ((a * 0x8000 + 0x8000) >> 16) - 0x8000; };
@@ -1002,20 +1030,16 @@ bool Canvas::overRows(pixman_image_t* src, int srcX, int srcY, const Box& box, p
         });
         return true;
     }
-    // Each row's pieces the region leaves open, in order.
-    struct Piece {
-        int y, l, r;
-    };
-    std::vector<Piece> pieces;
-    int count = 0;
-    const pixman_box32_t* parts = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipRegion_), &count);
-    for (int k = 0; k < count; ++k) {
-        const int l = std::max(x0, parts[k].x1), r = std::min(x1, parts[k].x2);
-        if (r <= l) continue;
-        for (int y = std::max(y0, parts[k].y1); y < std::min(y1, parts[k].y2); ++y) pieces.push_back({y, l, r});
-    }
-    shareRows(static_cast<int>(pieces.size()), area, [&](int first, int end) {
-        for (int k = first; k < end; ++k) spans(pieces[static_cast<std::size_t>(k)].y, pieces[static_cast<std::size_t>(k)].l, pieces[static_cast<std::size_t>(k)].r);
+    const pixman_box32_t* parts = nullptr;
+    const std::vector<RegionRow> open = regionRows(clipRegion_, y0, y1, parts);
+    shareRows(static_cast<int>(open.size()), area, [&](int first, int end) {
+        for (int k = first; k < end; ++k) {
+            const RegionRow& row = open[static_cast<std::size_t>(k)];
+            for (int j = row.first; j < row.first + row.count; ++j) {
+                const int l = std::max(x0, parts[j].x1), r = std::min(x1, parts[j].x2);
+                if (r > l) spans(row.y, l, r);
+            }
+        }
     });
     return true;
 }
@@ -1033,12 +1057,9 @@ bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDe
     const auto* data = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(src));
     const auto* coverage = mask ? reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(mask)) : nullptr;
     if (!dst || !data || (mask && !coverage)) return false;
-    const Affine m = toDevice.inverse() * Affine(1, 0, 0, 1, placed.x0, placed.y0);
-    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
-        if (!std::isfinite(v) || std::fabs(v) > kMaxFixed) return false;
-    const std::int64_t m00 = pixman_double_to_fixed(m.a), m02 = pixman_double_to_fixed(m.tx);
-    const std::int64_t m11 = pixman_double_to_fixed(m.d), m12 = pixman_double_to_fixed(m.ty);
-    if (pixman_double_to_fixed(m.b) != 0 || pixman_double_to_fixed(m.c) != 0) return false;
+    FixedMatrix f;
+    if (!fixedMatrix(toDevice, placed, f) || !f.axisAligned()) return false;
+    const std::int64_t m00 = f.m00, m02 = f.m02, m11 = f.m11, m12 = f.m12;
     // A pixel's centre through the matrix (see rotatedBilinear), less pixman's smallest step: the
     // nearest texel's index is the integer part, held to the edges.
     const auto at = [](std::int64_t a, std::int64_t c, std::int64_t i) { return a * i + c + ((a * 0x8000 + 0x8000) >> 16) - 1; };
@@ -1137,25 +1158,13 @@ bool Canvas::nearestRows(pixman_image_t* src, int sw, int sh, const Affine& toDe
         });
         return true;
     }
-    // A region's rectangles come in bands of rows, left to right within a band: per row, its
-    // band's rectangles.
-    struct Line {
-        int y, first, count;
-    };
-    std::vector<Line> lines;
-    int count = 0;
-    const pixman_box32_t* parts = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clipRegion_), &count);
-    for (int k = 0; k < count;) {
-        int end = k;
-        while (end < count && parts[end].y1 == parts[k].y1) ++end;
-        for (int y = std::max(box.y0, parts[k].y1); y < std::min(box.y1, parts[k].y2); ++y) lines.push_back({y, k, end - k});
-        k = end;
-    }
-    shareRows(static_cast<int>(lines.size()), area, [&](int first, int end) {
+    const pixman_box32_t* parts = nullptr;
+    const std::vector<RegionRow> open = regionRows(clipRegion_, box.y0, box.y1, parts);
+    shareRows(static_cast<int>(open.size()), area, [&](int first, int end) {
         Rows rs;
         for (int k = first; k < end; ++k) {
-            const Line& line = lines[static_cast<std::size_t>(k)];
-            drawRow(rs, line.y, parts + line.first, line.count);
+            const RegionRow& row = open[static_cast<std::size_t>(k)];
+            drawRow(rs, row.y, parts + row.first, row.count);
         }
     });
     return true;
